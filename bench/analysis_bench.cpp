@@ -84,7 +84,6 @@ int main(int argc, char** argv) {
   auto& results = orbelin::bench::RunAll(argc, argv);
   orbelin::bench::PrintTarget("analyse_frame_first_ms", results.MedianNs("BM_FirstAnalyseFrame") / 1e6, "<=", 400);
   orbelin::bench::PrintTarget("analyse_added_cell_ms", results.MedianNs("BM_AddOneCell") / 1e6, "<=", 20);
-  orbelin::bench::PrintTarget("measurement_table_20_cells_ms", results.MedianNs("BM_MeasurementTable") / 1e6, "<=",
-                              5);
+  orbelin::bench::PrintTarget("measurement_table_20_cells_ms", results.MedianNs("BM_MeasurementTable") / 1e6, "<=", 5);
   return 0;
 }

@@ -57,7 +57,7 @@ public:
 
 TImageSet& OpenSet() {
   static TPlaneReaderClass readerClass{"Memory", [](const std::string&) { return 1; },
-                                  [] { return std::make_unique<TMemoryReader>(); }};
+                                       [] { return std::make_unique<TMemoryReader>(); }};
   static TImageSet* set = [] {
     TImageFormats formats;
     formats.ChooseReader = [](const std::string&) { return &readerClass; };
@@ -97,8 +97,8 @@ const std::string& TiffFile() {
     std::vector<uint32_t> samples(File().planes[0].begin(), File().planes[0].end());
     const std::vector<uint8_t> bytes = fixtures::WriteTiff({}, kSide, kSide, {samples});
     std::string name = (std::filesystem::temp_directory_path() / "orbelin-document-bench.tif").string();
-    std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return name;
   }();
   return path;

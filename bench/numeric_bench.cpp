@@ -19,7 +19,7 @@
 namespace orbelin {
 namespace {
 
-constexpr size_t kLarge = size_t{4} << 20;   // 4 Mi words: a large plane
+constexpr size_t kLarge = size_t{4} << 20;    // 4 Mi words: a large plane
 constexpr size_t kCached = size_t{64} << 10;  // 64 Ki words: fits the caches
 
 struct TPath {
@@ -44,8 +44,7 @@ struct TOperands {
   TByteDynArray bytes;
   std::vector<uint16_t> widened;
 
-  explicit TOperands(size_t n)
-      : a(n), b(n), dest(n), cardinals(n), narrowed(n), ints(n), bytes(n), widened(n) {
+  explicit TOperands(size_t n) : a(n), b(n), dest(n), cardinals(n), narrowed(n), ints(n), bytes(n), widened(n) {
     std::mt19937 random(7);
     for (size_t i = 0; i < n; ++i) {
       a[i] = static_cast<uint16_t>(random());
@@ -84,16 +83,20 @@ const std::vector<TNamedOperation>& ArrayOperations() {
       {"CountEqual", [](TOperands& o) { benchmark::DoNotOptimize(CountEqual(o.a, 12345)); }},
       {"MaxWord", [](TOperands& o) { benchmark::DoNotOptimize(MaxWord(o.a)); }},
       {"MaxInt", [](TOperands& o) { benchmark::DoNotOptimize(MaxInt(o.ints)); }},
-      {"Sum", [](TOperands& o) {
+      {"Sum",
+       [](TOperands& o) {
          benchmark::DoNotOptimize(Sum(o.cardinals.data(), static_cast<int64_t>(o.cardinals.size())));
        }},
-      {"WeightedSum", [](TOperands& o) {
+      {"WeightedSum",
+       [](TOperands& o) {
          benchmark::DoNotOptimize(WeightedSum(o.cardinals.data(), static_cast<int64_t>(o.cardinals.size()), 0));
        }},
-      {"FirstNotEqual", [](TOperands& o) {
+      {"FirstNotEqual",
+       [](TOperands& o) {
          benchmark::DoNotOptimize(FirstNotEqual(o.cardinals.data(), static_cast<int64_t>(o.cardinals.size()), 5));
        }},
-      {"LastNotEqual", [](TOperands& o) {
+      {"LastNotEqual",
+       [](TOperands& o) {
          benchmark::DoNotOptimize(LastNotEqual(o.cardinals.data(), static_cast<int64_t>(o.cardinals.size()), 5));
        }},
       {"WidenBytes", [](TOperands& o) { WidenBytes(o.bytes.data(), o.widened.data(), o.bytes.size()); }},
@@ -186,8 +189,7 @@ int main(int argc, char** argv) {
   // ---- summary: one line per target ------------------------------------
   const double minPlain = results.MedianNs(ArrayBenchmarkName("MinInPlace", "64Ki", "plain"));
   const double minWide = results.MedianNs(ArrayBenchmarkName("MinInPlace", "64Ki", "v256"));
-  if (minPlain > 0 && minWide > 0)
-    bench::PrintTarget("min_in_place_64ki_v256_vs_plain", minPlain / minWide, ">=", 4.0);
+  if (minPlain > 0 && minWide > 0) bench::PrintTarget("min_in_place_64ki_v256_vs_plain", minPlain / minWide, ">=", 4.0);
   PrintLatticeTargets(results);
   return 0;
 }

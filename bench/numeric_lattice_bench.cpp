@@ -97,9 +97,7 @@ void OursLabel(benchmark::State& state) {
 
 #ifdef ORBELIN_HAVE_OPENCV
 
-cv::Mat BlobMat() {
-  return cv::Mat(kSide, kSide, CV_16U, const_cast<uint16_t*>(BlobImage().Data.data()));
-}
+cv::Mat BlobMat() { return cv::Mat(kSide, kSide, CV_16U, const_cast<uint16_t*>(BlobImage().Data.data())); }
 
 const cv::Mat& Kernel(const TStructureElement* element) {
   static const cv::Mat square = cv::getStructuringElement(cv::MORPH_RECT, {3, 3});
@@ -191,8 +189,7 @@ void CvSingleThread(benchmark::State& state) {
   benchmark::RegisterBenchmark("lattice_label_opencv", CvLabel)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("lattice_opening16_1thread_opencv", CvSingleThread<CvOpening>)
       ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("lattice_label_1thread_opencv", CvSingleThread<CvLabel>)
-      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("lattice_label_1thread_opencv", CvSingleThread<CvLabel>)->Unit(benchmark::kMillisecond);
 #endif
   return true;
 }();
@@ -208,16 +205,15 @@ void PrintLatticeTargets(orbelin::bench::TMedianCollector& collector) {
 #ifdef ORBELIN_HAVE_OPENCV
   std::printf("OpenCV threads: %d\n", cv::getNumThreads());
   for (const char* op : {"erode_square", "erode_cross", "dilate_square", "dilate_cross"})
-    std::printf("lattice %s ours/OpenCV: %.2f\n", op,
-                ms((std::string("lattice_") + op + "_ours").c_str()) /
-                    ms((std::string("lattice_") + op + "_opencv").c_str()));
+    std::printf(
+        "lattice %s ours/OpenCV: %.2f\n", op,
+        ms((std::string("lattice_") + op + "_ours").c_str()) / ms((std::string("lattice_") + op + "_opencv").c_str()));
   std::printf("opening ours/OpenCV on one thread: %.2f, labelling: %.2f\n",
               ms("lattice_opening16_ours") / ms("lattice_opening16_1thread_opencv"),
               ms("lattice_label_ours") / ms("lattice_label_1thread_opencv"));
   orbelin::bench::PrintTarget("lattice_opening16_vs_opencv",
                               ms("lattice_opening16_ours") / ms("lattice_opening16_opencv"), "<=", 1.0);
-  orbelin::bench::PrintTarget("lattice_label_vs_opencv",
-                              ms("lattice_label_ours") / ms("lattice_label_opencv"), "<=", 2.0);
+  orbelin::bench::PrintTarget("lattice_label_vs_opencv", ms("lattice_label_ours") / ms("lattice_label_opencv"),
+                              "<=", 2.0);
 #endif
 }
-

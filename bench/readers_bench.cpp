@@ -25,7 +25,7 @@ constexpr int kSide = 2048;
 struct TCziBenchFiles {
   std::filesystem::path folder;
   std::string raw, zstd;
-  int64_t rawPixelOffset = 0;  // where the plane's bytes start in the uncompressed file
+  int64_t rawPixelOffset = 0;      // where the plane's bytes start in the uncompressed file
   std::vector<uint8_t> zstdFrame;  // the zstd frame of the compressed file, without its 3-byte header
 
   TCziBenchFiles() {
@@ -38,7 +38,8 @@ struct TCziBenchFiles {
       for (int x = 0; x < kSide; ++x) {
         state = state * 1664525 + 1013904223;
         const int blob = ((x / 64 + y / 64) % 5 == 0) ? 1500 : 0;
-        samples[static_cast<size_t>(y) * kSide + x] = static_cast<uint16_t>(400 + x / 16 + y / 32 + blob + (state >> 28));
+        samples[static_cast<size_t>(y) * kSide + x] =
+            static_cast<uint16_t>(400 + x / 16 + y / 32 + blob + (state >> 28));
       }
     const std::vector<uint8_t> bytes = test::WordBytes(samples);
     test::TCziFileRecipe recipe;
@@ -132,8 +133,8 @@ void PrintNd2Targets(orbelin::bench::TMedianCollector& collector);
 int main(int argc, char** argv) {
   auto& collector = orbelin::bench::RunAll(argc, argv);
   orbelin::bench::PrintTarget("czi_raw_open_read_vs_pread",
-                              collector.MedianNs("BM_CziRawOpenRead") / collector.MedianNs("BM_CziRawPread"), "<=",
-                              1.5);
+                              collector.MedianNs("BM_CziRawOpenRead") / collector.MedianNs("BM_CziRawPread"),
+                              "<=", 1.5);
   orbelin::bench::PrintTarget(
       "czi_zstd_open_read_vs_decompress",
       collector.MedianNs("BM_CziZstdOpenRead") / collector.MedianNs("BM_CziZstdDecompressAlone"), "<=", 1.2);

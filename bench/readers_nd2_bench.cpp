@@ -35,7 +35,8 @@ struct TBenchFile {
 
 std::string WriteTemp(const std::string& name, const std::vector<uint8_t>& bytes) {
   const std::string path = (std::filesystem::temp_directory_path() / ("orbelin_bench_" + name)).string();
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   return path;
 }
 
@@ -50,7 +51,8 @@ TBenchFile MakeLargeFile(int64_t compression) {
   TFileStream stream(file.path);
   TNd2Header header;
   ReadNd2Header(stream, header, {});
-  const TNd2ChunkHeader chunk = ReadNd2ChunkHeader(stream, header.Map[static_cast<size_t>(header.ImageDataChunks[0])].Position);
+  const TNd2ChunkHeader chunk =
+      ReadNd2ChunkHeader(stream, header.Map[static_cast<size_t>(header.ImageDataChunks[0])].Position);
   file.payloadStart = chunk.DataStart + 8;
   file.payloadLength = static_cast<int64_t>(chunk.DataLength) - 8;
   file.payload.resize(static_cast<size_t>(file.payloadLength));
@@ -129,7 +131,8 @@ void BM_PreadSameBytes(benchmark::State& state) {
     const int fd = ::open(file.path.c_str(), O_RDONLY);
     size_t done = 0;
     while (done < buffer.size()) {
-      const ssize_t got = ::pread(fd, buffer.data() + done, buffer.size() - done, file.payloadStart + static_cast<off_t>(done));
+      const ssize_t got =
+          ::pread(fd, buffer.data() + done, buffer.size() - done, file.payloadStart + static_cast<off_t>(done));
       if (got <= 0) break;
       done += static_cast<size_t>(got);
     }
@@ -187,8 +190,7 @@ void PrintNd2Targets(orbelin::bench::TMedianCollector& collector) {
   if (pread > 0)
     PrintTarget("nd2_raw_open_read_vs_pread", collector.MedianNs("BM_Nd2UncompressedOpenRead") / pread, "<=", 1.5);
   const double reader = collector.MedianNs("BM_Nd2ReaderOpenReadImage");
-  if (pread > 0 && reader > 0)
-    PrintTarget("nd2_reader_open_read_image_vs_pread", reader / pread, "<=", 1.5);
+  if (pread > 0 && reader > 0) PrintTarget("nd2_reader_open_read_image_vs_pread", reader / pread, "<=", 1.5);
   if (zlib > 0)
     PrintTarget("nd2_zlib_open_read_vs_inflate", collector.MedianNs("BM_Nd2LosslessOpenRead") / zlib, "<=", 1.2);
   const double open = collector.MedianNs("BM_Nd2Open1000Steps");

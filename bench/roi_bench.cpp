@@ -30,7 +30,7 @@ struct TNullView : IRoiView {
 // 500 outlines of 50 vertices on a grid, and a picture to repaint into.
 struct TCellFrame {
   TRoiGroup group;
-  QImage picture{kColumns * kSpacing, kRows * kSpacing, QImage::Format_RGB32};
+  QImage picture{kColumns * kSpacing, kRows* kSpacing, QImage::Format_RGB32};
   TNullView view;
 
   explicit TCellFrame(bool repaint) {
@@ -41,8 +41,9 @@ struct TCellFrame {
         TPoints outline;
         for (int i = 0; i < kVertices; ++i) {
           const double angle = 2 * std::numbers::pi * i / kVertices;
-          outline.push_back({column * kSpacing + kSpacing / 2 + static_cast<int32_t>(std::lround(kRadius * std::cos(angle))),
-                             row * kSpacing + kSpacing / 2 + static_cast<int32_t>(std::lround(kRadius * std::sin(angle)))});
+          outline.push_back(
+              {column * kSpacing + kSpacing / 2 + static_cast<int32_t>(std::lround(kRadius * std::cos(angle))),
+               row * kSpacing + kSpacing / 2 + static_cast<int32_t>(std::lround(kRadius * std::sin(angle)))});
         }
         auto* cell = new TRoiPolyline(&group);
         cell->SetPoints(outline);

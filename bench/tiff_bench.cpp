@@ -72,7 +72,8 @@ std::string WriteStack() {
     PutEntry(directories, 279, 4, strips, countsAt);
     Put32(directories, page + 1 < kPages ? start + directoryBytes : 0);
     const uint64_t planeStart = kHeaderBytes + uint64_t{page} * kPlaneBytes;
-    for (uint32_t s = 0; s < strips; ++s) Put32(directories, static_cast<uint32_t>(planeStart + uint64_t{s} * kWidth * kRowsPerStrip * 2));
+    for (uint32_t s = 0; s < strips; ++s)
+      Put32(directories, static_cast<uint32_t>(planeStart + uint64_t{s} * kWidth * kRowsPerStrip * 2));
     for (uint32_t s = 0; s < strips; ++s) Put32(directories, kWidth * kRowsPerStrip * 2);
   }
   file << directories;

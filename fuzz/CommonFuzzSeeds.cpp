@@ -28,9 +28,10 @@ QImage Gradient(int width, int height, QImage::Format format) {
   QImage image(width, height, QImage::Format_RGBA64);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
-      image.setPixelColor(x, y,
-                          QColor::fromRgba64(static_cast<quint16>(x * 4099), static_cast<quint16>(y * 8191),
-                                             static_cast<quint16>((x + y) * 3001), static_cast<quint16>(65535 - x * 1000)));
+      image.setPixelColor(
+          x, y,
+          QColor::fromRgba64(static_cast<quint16>(x * 4099), static_cast<quint16>(y * 8191),
+                             static_cast<quint16>((x + y) * 3001), static_cast<quint16>(65535 - x * 1000)));
   return image.convertToFormat(format);
 }
 
@@ -55,7 +56,8 @@ int main(int argc, char** argv) {
 
   std::array<std::array<uint8_t, 3>, 256> palette{};
   for (int i = 0; i < 256; ++i)
-    palette[static_cast<size_t>(i)] = {static_cast<uint8_t>(i), static_cast<uint8_t>(i / 2), static_cast<uint8_t>(255 - i)};
+    palette[static_cast<size_t>(i)] = {static_cast<uint8_t>(i), static_cast<uint8_t>(i / 2),
+                                       static_cast<uint8_t>(255 - i)};
   std::vector<uint8_t> indices(12);
   for (size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<uint8_t>(i * 20);
   std::vector<uint8_t> shifted(indices.rbegin(), indices.rend());
@@ -65,6 +67,7 @@ int main(int argc, char** argv) {
   SaveBytes(folder + "grey.gif", orbelin::test::WriteGif(4, 3, grey, {{indices, 0}}));
 
   // A placeable metafile header: recognised, never decoded.
-  SaveBytes(folder + "placeable.wmf", {0xD7, 0xCD, 0xC6, 0x9A, 0, 0, 0, 0, 0, 0, 0x10, 0, 0x10, 0, 0x60, 0, 0, 0, 0, 0, 0, 0});
+  SaveBytes(folder + "placeable.wmf",
+            {0xD7, 0xCD, 0xC6, 0x9A, 0, 0, 0, 0, 0, 0, 0x10, 0, 0x10, 0, 0x60, 0, 0, 0, 0, 0, 0, 0});
   return ok ? 0 : 1;
 }

@@ -26,7 +26,8 @@ void Quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace orbelin;
   static fuzz::TMemoryFile file;
-  static const bool prepared = (QImageReader::setAllocationLimit(kAllocationLimitMb), qInstallMessageHandler(Quiet), true);
+  static const bool prepared =
+      (QImageReader::setAllocationLimit(kAllocationLimitMb), qInstallMessageHandler(Quiet), true);
   (void)prepared;
   const std::string path = file.Store(data, size);
   if (path.empty()) return 0;

@@ -17,7 +17,7 @@ void Save(const std::string& folder, const std::string& name, const TCziFileReci
 }
 
 TCziSubblockRecipe Plane(int pixelType, int compression, std::vector<uint8_t> data, int channel = 0, int z = 0,
-                       int width = 8, int height = 4) {
+                         int width = 8, int height = 4) {
   TCziSubblockRecipe block;
   block.PixelType = pixelType;
   block.Compression = compression;
@@ -57,10 +57,9 @@ int main(int argc, char** argv) {
   recipe.Subblocks = {Plane(1, 6, CompressZstdWithHeader(words, false)), Plane(1, 2, CompressLzw(words), 0, 1)};
   Save(folder, "lzw.czi", recipe);
   recipe.Subblocks = {Plane(0, 1, CompressJpeg(std::vector<uint8_t>(64, 90), 8, 8, 1), 0, 0, 8, 8),
-                    Plane(3, 1, CompressJpeg(std::vector<uint8_t>(192, 30), 8, 8, 3), 1, 0, 8, 8)};
+                      Plane(3, 1, CompressJpeg(std::vector<uint8_t>(192, 30), 8, 8, 3), 1, 0, 8, 8)};
   Save(folder, "jpeg.czi", recipe);
-  recipe.Subblocks = {Plane(1, 4, CompressJpegXr(words, 8, 4, 1, 2)),
-                    Plane(3, 4, CompressJpegXr(bgr, 8, 4, 3, 1), 1)};
+  recipe.Subblocks = {Plane(1, 4, CompressJpegXr(words, 8, 4, 1, 2)), Plane(3, 4, CompressJpegXr(bgr, 8, 4, 3, 1), 1)};
   Save(folder, "jpegxr.czi", recipe);
   TCziSubblockRecipe reduced = Plane(1, 0, std::vector<uint8_t>(words.begin(), words.begin() + 16));
   reduced.Dimensions[0].StoredSize = 4;

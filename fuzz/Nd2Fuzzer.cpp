@@ -19,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   std::vector<uint8_t> frame;
-  for (int64_t step = 0; step < header.SequenceCount && step < 4; ++step) ReadNd2SequenceData(stream, header, step, frame);
+  for (int64_t step = 0; step < header.SequenceCount && step < 4; ++step)
+    ReadNd2SequenceData(stream, header, step, frame);
   return 0;
 }

@@ -12,8 +12,7 @@ namespace orbelin {
 namespace {
 
 void CheckPlane(const TWordDynArray& plane, int32_t width, int32_t height) {
-  if (width < 0 || height < 0 ||
-      plane.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
+  if (width < 0 || height < 0 || plane.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
     RaiseError<EMathError>("Arrays have different sizes.");
 }
 
@@ -67,8 +66,8 @@ void Pyramid(TWordDynArray& image, int32_t w, int32_t h, int32_t r) {
 
 }  // namespace
 
-void EstimateBackground(TWordDynArray& background, const TWordDynArray& plane, int32_t width,
-                        int32_t height, int32_t r) {
+void EstimateBackground(TWordDynArray& background, const TWordDynArray& plane, int32_t width, int32_t height,
+                        int32_t r) {
   CheckPlane(plane, width, height);
   AssignCopy(background, plane);
   if (plane.empty()) return;

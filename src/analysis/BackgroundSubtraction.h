@@ -13,8 +13,8 @@ namespace orbelin {
 inline constexpr int32_t kPyramidSide = 800;
 
 // The background estimate of a width × height plane for radius r.
-void EstimateBackground(TWordDynArray& background, const TWordDynArray& plane, int32_t width,
-                        int32_t height, int32_t r);
+void EstimateBackground(TWordDynArray& background, const TWordDynArray& plane, int32_t width, int32_t height,
+                        int32_t r);
 
 // plane := plane − background, saturating at 0.
 void SubtractBackground(TWordDynArray& plane, int32_t width, int32_t height, int32_t r);

@@ -79,8 +79,7 @@ bool TCellAnalyser::AnalyseFrame(int32_t frame, bool force) {
   PreparePlanes(data, force);
   const int32_t shown = currentFrame_ ? currentFrame_() : shownFrame_;
   for (auto& cell : data.Cells)
-    if (auto* cellData = dynamic_cast<TCellData*>(cell.get()))
-      AnalyseCell(data, *cellData, frame == shown, force);
+    if (auto* cellData = dynamic_cast<TCellData*>(cell.get())) AnalyseCell(data, *cellData, frame == shown, force);
   data.Analysed = true;
   return true;
 }
@@ -95,8 +94,8 @@ void TCellAnalyser::PreparePlanes(TFrame& frame, bool force) {
   if (count == 0) return;
   const int32_t width = channels_[0].Width, height = channels_[0].Height;
   const double pixelSize = channels_[0].PixelSize;
-  const size_t maskWords = (static_cast<size_t>(std::max(width, 0)) + 15) / 16 *
-                           static_cast<size_t>(std::max(height, 0));
+  const size_t maskWords =
+      (static_cast<size_t>(std::max(width, 0)) + 15) / 16 * static_cast<size_t>(std::max(height, 0));
   for (int32_t c = 0; c < count; ++c) {
     TChannelData& channel = frame.ChannelData[static_cast<size_t>(c)];
     const TDetectionAlgorithm algorithm = channels_[c].Algorithm;
@@ -108,8 +107,7 @@ void TCellAnalyser::PreparePlanes(TFrame& frame, bool force) {
     const TDetectionParams& params = DetectionParams[algorithm];
     const int32_t radius = BackgroundRadius(params, pixelSize);
     const uint8_t smooth = params.Smooth ? 1 : 0;
-    if (channel.ProcessedPlane.empty() || channel.SmoothingUsed != smooth ||
-        channel.BackgroundRadiusUsed != radius) {
+    if (channel.ProcessedPlane.empty() || channel.SmoothingUsed != smooth || channel.BackgroundRadiusUsed != radius) {
       if (width <= 0 || height <= 0 ||
           channel.RawPlane.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
         RaiseError<EMathError>("Arrays have different sizes.");

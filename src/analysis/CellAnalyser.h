@@ -26,8 +26,7 @@ public:
   // Works on frames whose raw planes are already loaded. loadFrame, when
   // given, is called before a frame is analysed; no frame is shown until
   // SetShownFrame.
-  TCellAnalyser(TFrames& frames, const TChannelInfos& channels,
-                std::function<void(int32_t frame)> loadFrame = {});
+  TCellAnalyser(TFrames& frames, const TChannelInfos& channels, std::function<void(int32_t frame)> loadFrame = {});
   ~TCellAnalyser();
   TCellAnalyser(const TCellAnalyser&) = delete;
   TCellAnalyser& operator=(const TCellAnalyser&) = delete;

@@ -48,9 +48,9 @@ public:
   std::vector<double> SignalCenterDistance;
   std::vector<double> SignalNuclearCenterDistance;
   std::vector<double> SignalNucleusDistance;
-  std::vector<uint64_t> SignalOnNucleus;          // Σ intensities on the nucleus (64-bit like TotalSignal)
-  std::vector<double> CoverageAngle;              // share of the nuclear rim covered, degrees
-  std::vector<double> CiliumLength;               // skeleton length, pixels
+  std::vector<uint64_t> SignalOnNucleus;  // Σ intensities on the nucleus (64-bit like TotalSignal)
+  std::vector<double> CoverageAngle;      // share of the nuclear rim covered, degrees
+  std::vector<double> CiliumLength;       // skeleton length, pixels
 
 private:
   std::unique_ptr<TCellShapes> shapes_;

@@ -58,8 +58,8 @@ void DrawLine(uint8_t* mask, int32_t width, int32_t height, TPoint64 a, TPoint64
 
 }  // namespace
 
-void RasterizeCellMask(TByteDynArray& mask, int32_t width, int32_t height, const TPoints& polygon,
-                       int32_t dx, int32_t dy) {
+void RasterizeCellMask(TByteDynArray& mask, int32_t width, int32_t height, const TPoints& polygon, int32_t dx,
+                       int32_t dy) {
   width = std::max(width, 0);
   height = std::max(height, 0);
   const size_t area = static_cast<size_t>(width) * static_cast<size_t>(height);
@@ -68,8 +68,7 @@ void RasterizeCellMask(TByteDynArray& mask, int32_t width, int32_t height, const
   if (area == 0 || polygon.empty()) return;
 
   std::vector<TPoint64> points(polygon.size());
-  for (size_t i = 0; i < polygon.size(); ++i)
-    points[i] = {int64_t{polygon[i].x} + dx, int64_t{polygon[i].y} + dy};
+  for (size_t i = 0; i < polygon.size(); ++i) points[i] = {int64_t{polygon[i].x} + dx, int64_t{polygon[i].y} + dy};
 
   // Interior: the pixel (x, y) is inside when a ray from it crosses the
   // outline an odd number of times; an edge counts on the rows y0 <= y < y1.
@@ -90,8 +89,7 @@ void RasterizeCellMask(TByteDynArray& mask, int32_t width, int32_t height, const
     }
     std::sort(crossings.begin(), crossings.end());
     uint8_t* row = mask.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
-    for (size_t k = 0; k + 1 < crossings.size(); k += 2)
-      FillSpan(row, crossings[k], crossings[k + 1] - 1, width);
+    for (size_t k = 0; k + 1 < crossings.size(); k += 2) FillSpan(row, crossings[k], crossings[k + 1] - 1, width);
   }
 
   for (size_t i = 0; i < points.size(); ++i)

@@ -12,7 +12,7 @@ namespace orbelin {
 // shifted by (dx, dy) and 0 elsewhere. Pixels of the polygon outside the
 // width × height area are dropped; work stays proportional to the area and
 // the point count, however far the polygon reaches.
-void RasterizeCellMask(TByteDynArray& mask, int32_t width, int32_t height, const TPoints& polygon,
-                       int32_t dx, int32_t dy);
+void RasterizeCellMask(TByteDynArray& mask, int32_t width, int32_t height, const TPoints& polygon, int32_t dx,
+                       int32_t dy);
 
 }  // namespace orbelin

@@ -188,10 +188,9 @@ TPointD DrawGolgi(const TCellPlan& cell, TLayer& layer, int32_t width, int32_t h
       if (std::abs(across) > 4 * kGolgiSigma) continue;
       const double ends = std::min(1.0, (1 - std::abs(along)) * 4);
       const double uneven = 1 + 0.12 * std::sin(3 * std::numbers::pi * along + cell.golgiPhase);
-      const double value = cell.golgiLevel * ends * uneven *
-                           std::exp(-across * across / (2 * kGolgiSigma * kGolgiSigma));
-      layer[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] +=
-          static_cast<float>(value);
+      const double value =
+          cell.golgiLevel * ends * uneven * std::exp(-across * across / (2 * kGolgiSigma * kGolgiSigma));
+      layer[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] += static_cast<float>(value);
       sum += value;
       sumX += value * x;
       sumY += value * y;
@@ -237,7 +236,8 @@ void Blur(TLayer& layer, int32_t width, int32_t height, double sigma) {
   }
   TLayer column(static_cast<size_t>(height));
   for (int32_t x = 0; x < width; ++x) {
-    for (int32_t y = 0; y < height; ++y) column[static_cast<size_t>(y)] = layer[static_cast<size_t>(y) * w + static_cast<size_t>(x)];
+    for (int32_t y = 0; y < height; ++y)
+      column[static_cast<size_t>(y)] = layer[static_cast<size_t>(y) * w + static_cast<size_t>(x)];
     for (int32_t y = 0; y < height; ++y) {
       float sum = 0;
       for (int i = -radius; i <= radius; ++i)
@@ -331,8 +331,7 @@ TDemoImage MakeDemoImage(const TDemoOptions& options) {
 }
 
 std::string DemoTruthText(const TDemoImage& image) {
-  std::string text =
-      "cell\tnucleus_x\tnucleus_y\tnucleus_area\tcentrosome_x\tcentrosome_y\tgolgi_x\tgolgi_y\n";
+  std::string text = "cell\tnucleus_x\tnucleus_y\tnucleus_area\tcentrosome_x\tcentrosome_y\tgolgi_x\tgolgi_y\n";
   char line[256];
   for (size_t i = 0; i < image.Cells.size(); ++i) {
     const TDemoCell& cell = image.Cells[i];
@@ -348,8 +347,7 @@ void WriteDemoImage(const TDemoImage& image, const std::string& folder) {
   namespace fs = std::filesystem;
   std::error_code error;
   fs::create_directories(folder, error);
-  if (error || !fs::is_directory(folder))
-    RaiseErrorFmt<EInOutError>("Cannot create folder \"%s\".", folder.c_str());
+  if (error || !fs::is_directory(folder)) RaiseErrorFmt<EInOutError>("Cannot create folder \"%s\".", folder.c_str());
   const fs::path base(folder);
   WriteGrayTiff16((base / kDemoNucleiFile).string(), image.Width, image.Height, {image.Nuclei}, image.PixelSize);
   WriteGrayTiff16((base / kDemoCentrosomeFile).string(), image.Width, image.Height, {image.Centrosomes},

@@ -22,11 +22,11 @@ struct TDetectionParams {
 // Indexed by TDetectionAlgorithm; the daNone entry is never used.
 inline constexpr std::array<TDetectionParams, kDetectionAlgorithmCount> DetectionParams = {{
     {false, 0, 0, 0, 0, 0, 0, 0},
-    {true, 20, 3, 0, 0, 2500, 2500000, 1},   // nucleus: Huang
-    {true, 5, 18, -1, 0, 10, 500000, 1},     // centrosome: Yen
-    {true, 5, 18, 0, 0, 10, 500000, 0},      // Golgi
-    {true, 5, 18, -1, 0, 10, 10000, 1},      // cilium
-    {true, 5, 18, -1, 0, 5, 10000, 0},       // vesicles
+    {true, 20, 3, 0, 0, 2500, 2500000, 1},  // nucleus: Huang
+    {true, 5, 18, -1, 0, 10, 500000, 1},    // centrosome: Yen
+    {true, 5, 18, 0, 0, 10, 500000, 0},     // Golgi
+    {true, 5, 18, -1, 0, 10, 10000, 1},     // cilium
+    {true, 5, 18, -1, 0, 5, 10000, 0},      // vesicles
 }};
 
 // Pixel size assumed for images without calibration, metres.

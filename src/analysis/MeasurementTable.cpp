@@ -108,8 +108,9 @@ public:
       Integer("MTOC total signal", At(cell.TotalSignal, m));
       Real2("MTOC to boundary", At(cell.SignalBoundaryDistance, m));
       Real2("MTOC to cell center", At(cell.SignalCenterDistance, m));
-      if (withNucleus) NucleusRelations(cell, m, "MTOC size on nucleus", "MTOC signal on nucleus",
-                                        "MTOC to nucleus", "MTOC to nuclear center");
+      if (withNucleus)
+        NucleusRelations(cell, m, "MTOC size on nucleus", "MTOC signal on nucleus", "MTOC to nucleus",
+                         "MTOC to nuclear center");
     }
 
     if (c >= 0) {
@@ -120,8 +121,9 @@ public:
       Integer("Cilium total signal", At(cell.TotalSignal, c));
       Real2("Cilium to boundary", At(cell.SignalBoundaryDistance, c));
       Real2("Cilium to cell center", At(cell.SignalCenterDistance, c));
-      if (withNucleus) NucleusRelations(cell, c, "Cilium size on nucleus", "Cilium signal on nucleus",
-                                        "Cilium to nucleus", "Cilium to nuclear center");
+      if (withNucleus)
+        NucleusRelations(cell, c, "Cilium size on nucleus", "Cilium signal on nucleus", "Cilium to nucleus",
+                         "Cilium to nuclear center");
     }
 
     if (g >= 0) {
@@ -225,8 +227,7 @@ TCopiedMeasurements CopyMeasurements(TFrames& frames, const TChannelInfos& chann
     result.Message = kNoKindMessage;
   } else {
     result.Text = MeasurementClipboardText(channels.Count() > 0 ? channels[0].FileName : std::string(), lines);
-    result.Message =
-        FormatText("Measurements of %d cells have been copied to the clipboard.", result.CellCount);
+    result.Message = FormatText("Measurements of %d cells have been copied to the clipboard.", result.CellCount);
   }
   return result;
 }

@@ -27,8 +27,7 @@ std::string FormatMeasurement(double value, int decimals, char decimalSeparator)
 // when there is no cell, -1 when there are cells but no channel has a kind
 // (only the five cell columns exist).
 int BuildMeasurementTable(TFrames& frames, const TChannelInfos& channels, const TAnalyseFrameFunction& analyseFrame,
-                          TArrayOfStrings& lines, bool byMeasurement,
-                          char decimalSeparator = SystemDecimalSeparator());
+                          TArrayOfStrings& lines, bool byMeasurement, char decimalSeparator = SystemDecimalSeparator());
 
 inline constexpr const char* kNoCellsMessage = "Hold Control and draw cells for analysis.";
 inline constexpr const char* kNoKindMessage = "No analysis method is specified.";
@@ -38,9 +37,9 @@ inline constexpr const char* kNoKindMessage = "No analysis method is specified."
 std::string MeasurementClipboardText(const std::string& fileName, const TArrayOfStrings& lines);
 
 struct TCopiedMeasurements {
-  int CellCount = 0;       // as BuildMeasurementTable returns it
-  std::string Text;        // for the clipboard; empty unless CellCount > 0
-  std::string Message;     // what the window shows afterwards
+  int CellCount = 0;    // as BuildMeasurementTable returns it
+  std::string Text;     // for the clipboard; empty unless CellCount > 0
+  std::string Message;  // what the window shows afterwards
 };
 
 // The copy action: byMeasurement is true unless Ctrl is held down. The window

@@ -8,8 +8,7 @@ namespace orbelin {
 
 void PlaceMtocMarker(TCellData& cell, int32_t m, bool frameIsShown) {
   const TPointF centre = cell.SignalCentroid.at(static_cast<size_t>(m));
-  const TPoint detected{static_cast<int32_t>(std::nearbyint(centre.x)),
-                        static_cast<int32_t>(std::nearbyint(centre.y))};
+  const TPoint detected{static_cast<int32_t>(std::nearbyint(centre.x)), static_cast<int32_t>(std::nearbyint(centre.y))};
   TCellShapes& shapes = cell.Shapes();
   if (!shapes.HasMarker()) {
     shapes.PlaceMarker(detected, frameIsShown);

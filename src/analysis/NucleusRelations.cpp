@@ -42,8 +42,8 @@ void PrepareNucleus(TNucleusContext& nucleus, const TWordDynArray& nucleusImage,
       nucleus.Right = std::max(nucleus.Right, x);
       nucleus.Top = std::min(nucleus.Top, y);
       nucleus.Bottom = std::max(nucleus.Bottom, y);
-      const bool inner = x > 0 && x + 1 < w && y > 0 && y + 1 < h && at(x - 1, y) != 0 &&
-                         at(x + 1, y) != 0 && at(x, y - 1) != 0 && at(x, y + 1) != 0;
+      const bool inner = x > 0 && x + 1 < w && y > 0 && y + 1 < h && at(x - 1, y) != 0 && at(x + 1, y) != 0 &&
+                         at(x, y - 1) != 0 && at(x, y + 1) != 0;
       if (!inner) nucleus.Border.push_back({x, y});
     }
   if (!nucleus.HasNucleus) nucleus.Left = 0, nucleus.Top = 0;
@@ -60,15 +60,13 @@ void PrepareNucleus(TNucleusContext& nucleus, const TWordDynArray& nucleusImage,
   nucleus.RimCount = static_cast<uint32_t>(static_cast<int64_t>(nucleus.Rim.size()) - CountEqual(nucleus.Rim, 0));
 }
 
-int64_t NucleusSquaredDistanceBruteForce(const TNucleusContext& nucleus,
-                                         const TWordDynArray& nucleusImage, int32_t boxWidth,
-                                         int32_t x, int32_t y) {
+int64_t NucleusSquaredDistanceBruteForce(const TNucleusContext& nucleus, const TWordDynArray& nucleusImage,
+                                         int32_t boxWidth, int32_t x, int32_t y) {
   if (!nucleus.HasNucleus) return kNoNucleusSquaredDistance;
   int64_t best = kNoNucleusSquaredDistance;
   for (int32_t v = nucleus.Top; v <= nucleus.Bottom; ++v)
     for (int32_t u = nucleus.Left; u <= nucleus.Right; ++u) {
-      if (nucleusImage[static_cast<size_t>(v) * static_cast<size_t>(boxWidth) + static_cast<size_t>(u)] == 0)
-        continue;
+      if (nucleusImage[static_cast<size_t>(v) * static_cast<size_t>(boxWidth) + static_cast<size_t>(u)] == 0) continue;
       const int64_t dx = u - x, dy = v - y;
       best = std::min(best, dx * dx + dy * dy);
       if (best == 0) return 0;
@@ -78,8 +76,7 @@ int64_t NucleusSquaredDistanceBruteForce(const TNucleusContext& nucleus,
 
 void RelateToNucleus(const TNucleusContext& nucleus, const TWordDynArray& nucleusImage,
                      const TWordDynArray& objectImage, const TCellBox& box, TCellData& data, int32_t c) {
-  if (nucleusImage.size() != box.Count() || objectImage.size() != box.Count() ||
-      nucleus.Rim.size() != box.Count())
+  if (nucleusImage.size() != box.Count() || objectImage.size() != box.Count() || nucleus.Rim.size() != box.Count())
     RaiseError<EMathError>("Arrays have different sizes.");
   double sumD1 = 0, sumVD1 = 0, sumD2 = 0, sumVD2 = 0;
   uint32_t sizeOn = 0, covered = 0;
@@ -93,7 +90,7 @@ void RelateToNucleus(const TNucleusContext& nucleus, const TWordDynArray& nucleu
       const double ex = x - nucleus.CentreX, ey = y - nucleus.CentreY;
       const double d1 = std::sqrt(ex * ex + ey * ey);
       const bool onNucleus = nucleusImage[i] != 0;
-      const int64_t squared = onNucleus ? 0
+      const int64_t squared = onNucleus            ? 0
                               : nucleus.HasNucleus ? NearestBorderSquaredDistance(nucleus.Border, x, y)
                                                    : kNoNucleusSquaredDistance;
       const double d2 = std::sqrt(static_cast<double>(squared));

@@ -48,8 +48,7 @@ void RelateToNucleus(const TNucleusContext& nucleus, const TWordDynArray& nucleu
 // The smallest squared distance from (x, y) to a nucleus pixel inside the
 // nucleus rectangle, by searching all of it; kNoNucleusSquaredDistance
 // without a nucleus. The reference of the faster search RelateToNucleus uses.
-int64_t NucleusSquaredDistanceBruteForce(const TNucleusContext& nucleus,
-                                         const TWordDynArray& nucleusImage, int32_t boxWidth,
-                                         int32_t x, int32_t y);
+int64_t NucleusSquaredDistanceBruteForce(const TNucleusContext& nucleus, const TWordDynArray& nucleusImage,
+                                         int32_t boxWidth, int32_t x, int32_t y);
 
 }  // namespace orbelin

@@ -31,8 +31,7 @@ int32_t ClampToInt32(int64_t v) {
   return static_cast<int32_t>(std::min<int64_t>(v, std::numeric_limits<int32_t>::max()));
 }
 
-void SetMaskBits(TWordDynArray& maskPlane, const TWordDynArray& binary, const TCellBox& box,
-                 int32_t imageWidth) {
+void SetMaskBits(TWordDynArray& maskPlane, const TWordDynArray& binary, const TCellBox& box, int32_t imageWidth) {
   const size_t wordsPerRow = (static_cast<size_t>(imageWidth) + 15) / 16;
   for (int32_t y = 0; y < box.Height; ++y) {
     const uint16_t* row = binary.data() + static_cast<size_t>(y) * static_cast<size_t>(box.Width);
@@ -47,9 +46,7 @@ void SetMaskBits(TWordDynArray& maskPlane, const TWordDynArray& binary, const TC
 
 }  // namespace
 
-TDetectionWork::TDetectionWork() : Histogram(std::make_unique<std::array<uint32_t, 65536>>()) {
-  Histogram->fill(0);
-}
+TDetectionWork::TDetectionWork() : Histogram(std::make_unique<std::array<uint32_t, 65536>>()) { Histogram->fill(0); }
 
 TDetectionWork::~TDetectionWork() = default;
 
@@ -63,13 +60,12 @@ int32_t DetectionThreshold(const std::array<uint32_t, 65536>& histogram, int met
 }
 
 void DetectObjects(TDetectionWork& work, const TCellContext& cell, const TDetectionParams& params,
-                   const TWordDynArray& processedPlane, TWordDynArray& maskPlane,
-                   TWordDynArray& objectImage, TCellData& data, int32_t c) {
+                   const TWordDynArray& processedPlane, TWordDynArray& maskPlane, TWordDynArray& objectImage,
+                   TCellData& data, int32_t c) {
   const TCellBox& box = cell.Box;
   const size_t imageCount = static_cast<size_t>(cell.ImageWidth) * static_cast<size_t>(cell.ImageHeight);
   const size_t wordsPerRow = (static_cast<size_t>(cell.ImageWidth) + 15) / 16;
-  if (processedPlane.size() != imageCount ||
-      maskPlane.size() != wordsPerRow * static_cast<size_t>(cell.ImageHeight))
+  if (processedPlane.size() != imageCount || maskPlane.size() != wordsPerRow * static_cast<size_t>(cell.ImageHeight))
     RaiseError<EMathError>("Arrays have different sizes.");
   const size_t count = box.Count();
 

@@ -34,7 +34,7 @@ struct TCellContext {
   const TPoints* Outline = nullptr;   // cell outline, image pixels
   int32_t ImageWidth = 0;
   int32_t ImageHeight = 0;
-  double PixelSize = 0;               // channel 0's, metres; <= 0 uncalibrated
+  double PixelSize = 0;  // channel 0's, metres; <= 0 uncalibrated
 };
 
 // Work storage reused by every detection of a frame analysis.
@@ -57,8 +57,8 @@ public:
 // (rows of (image width + 15) / 16 words). The cell's arrays must already hold
 // channel c. Planes whose sizes do not match the image raise EMathError.
 void DetectObjects(TDetectionWork& work, const TCellContext& cell, const TDetectionParams& params,
-                   const TWordDynArray& processedPlane, TWordDynArray& maskPlane,
-                   TWordDynArray& objectImage, TCellData& data, int32_t c);
+                   const TWordDynArray& processedPlane, TWordDynArray& maskPlane, TWordDynArray& objectImage,
+                   TCellData& data, int32_t c);
 
 // The threshold the detector uses for a histogram of the cell's pixels
 // (bin 0 already cleared): the method's on at most 2^8 bins, else the mean

@@ -24,7 +24,8 @@ namespace orbelin::cli {
 namespace {
 
 const char* const kUsage =
-    "usage: orbelin-cli analyse FILE... --cells cells.json [--kind NAME_OR_INDEX=KIND ...] [--by-cell] [--out table.tsv]\n"
+    "usage: orbelin-cli analyse FILE... --cells cells.json [--kind NAME_OR_INDEX=KIND ...] [--by-cell] [--out "
+    "table.tsv]\n"
     "  --cells FILE          the cell outlines (JSON); FILE... may be left out when it names the image\n"
     "  --kind CHANNEL=KIND   assign a kind to a channel given by name or index (from 0);\n"
     "                        KIND is nucleus, centrosome, golgi, cilium, vesicles or none\n"
@@ -48,8 +49,8 @@ bool ParseKindName(const std::string& text, TDetectionAlgorithm& kind) {
   static const struct {
     const char* name;
     TDetectionAlgorithm kind;
-  } kKinds[] = {{"none", daNone},       {"nucleus", daNucleus}, {"centrosome", daCentrosome}, {"mtoc", daCentrosome},
-                {"golgi", daGolgi},     {"cilium", daCilium},   {"vesicles", daVesicles}};
+  } kKinds[] = {{"none", daNone},   {"nucleus", daNucleus}, {"centrosome", daCentrosome}, {"mtoc", daCentrosome},
+                {"golgi", daGolgi}, {"cilium", daCilium},   {"vesicles", daVesicles}};
   for (const auto& entry : kKinds)
     if (SameText(text, entry.name)) {
       kind = entry.kind;
@@ -143,7 +144,8 @@ int RunAnalyse(const TArguments& arguments) {
     const int32_t channel = FindChannel(set.Channels(), entry.channel);
     if (channel < 0) {
       std::fprintf(stderr, "orbelin-cli analyse: no channel \"%s\"; the channels are:", entry.channel.c_str());
-      for (int32_t i = 0; i < set.ChannelCount(); ++i) std::fprintf(stderr, " %d=%s", i, set.Channels()[i].Name.c_str());
+      for (int32_t i = 0; i < set.ChannelCount(); ++i)
+        std::fprintf(stderr, " %d=%s", i, set.Channels()[i].Name.c_str());
       std::fputc('\n', stderr);
       return 2;
     }
@@ -176,8 +178,7 @@ int RunAnalyse(const TArguments& arguments) {
   }
 
   const TCopiedMeasurements table = CopyMeasurements(
-      set.Frames(), set.Channels(), [&](int32_t frame) { analyser.AnalyseFrame(frame, false); }, !options.byCell,
-      '.');
+      set.Frames(), set.Channels(), [&](int32_t frame) { analyser.AnalyseFrame(frame, false); }, !options.byCell, '.');
   if (table.CellCount <= 0) {
     std::fprintf(stderr, "%s\n", table.Message.c_str());
     return 2;

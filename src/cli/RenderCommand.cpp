@@ -126,8 +126,7 @@ int RunRender(const TArguments& arguments) {
     return 1;
   }
   if (options.frame >= set.FrameCount()) {
-    std::fprintf(stderr, "orbelin-cli render: frame %d does not exist (%d frames)\n", options.frame,
-                 set.FrameCount());
+    std::fprintf(stderr, "orbelin-cli render: frame %d does not exist (%d frames)\n", options.frame, set.FrameCount());
     return 1;
   }
   set.GoToFrame(options.frame);

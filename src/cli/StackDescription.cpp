@@ -17,21 +17,29 @@ struct TNamedDimension {
 };
 
 constexpr TNamedDimension kDimensions[] = {
-    {dimTime, "time", true},          {dimPosition, "position", true},  {dimPlane, "plane", true},
-    {dimBlock, "block", false},       {dimMosaic, "mosaic", false},     {dimPhase, "phase", false},
+    {dimTime, "time", true},          {dimPosition, "position", true},
+    {dimPlane, "plane", true},        {dimBlock, "block", false},
+    {dimMosaic, "mosaic", false},     {dimPhase, "phase", false},
     {dimRotation, "rotation", false}, {dimIllumination, "illumination", false},
     {dimView, "view", false},         {dimChannel, "channel", true},
 };
 
 const char* PixelTypeName(int pixelType) {
   switch (pixelType) {
-    case ptUInt8: return "uint8";
-    case ptUInt16: return "uint16";
-    case ptUInt32: return "uint32";
-    case ptInt64: return "int64";
-    case ptFloat32: return "float32";
-    case ptComplex: return "complex";
-    default: return "unknown";
+    case ptUInt8:
+      return "uint8";
+    case ptUInt16:
+      return "uint16";
+    case ptUInt32:
+      return "uint32";
+    case ptInt64:
+      return "int64";
+    case ptFloat32:
+      return "float32";
+    case ptComplex:
+      return "complex";
+    default:
+      return "unknown";
   }
 }
 

@@ -26,8 +26,8 @@ struct TChannelFileName {
 TChannelFileName SplitChannelFileName(const std::string& path);
 
 // The suffixes that mark a file as one channel of a set, in the order siblings are looked for.
-inline constexpr std::array<const char*, 9> kChannelSuffixes = {"G",    "R",    "B",      "I",      "GREEN",
-                                                                 "RED", "BLUE", "FARRED", "FAR RED"};
+inline constexpr std::array<const char*, 9> kChannelSuffixes = {"G",   "R",    "B",      "I",      "GREEN",
+                                                                "RED", "BLUE", "FARRED", "FAR RED"};
 
 // The files that may hold the other channels of path; empty when its suffix is not a channel suffix.
 std::vector<std::string> SiblingChannelFiles(const std::string& path);

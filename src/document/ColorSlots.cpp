@@ -25,11 +25,7 @@ struct TSlotRule {
 
 const std::vector<TSlotRule>& SlotRules() {
   static const std::vector<TSlotRule> rules = {
-      {csGreen,
-       {"G", "PE"},
-       {"GFP", "GREEN", "FITC", "CY2", "BODIPY-FL", "YFP", "VENUS", "EMERALD"},
-       420,
-       530},
+      {csGreen, {"G", "PE"}, {"GFP", "GREEN", "FITC", "CY2", "BODIPY-FL", "YFP", "VENUS", "EMERALD"}, 420, 530},
       {csRed,
        {"R", "RED", "PI"},
        {"RHODAMINE", "TRITC", "RFP", "CY3", "TEXAS RED", "TOMATO", "SCARLET", "DSRED", "CHERRY"},
@@ -111,7 +107,8 @@ void AssignAlgorithms(TChannelInfos& channels, const TColorSlots& slots, const T
   for (int32_t i = 0; i < channels.Count(); ++i)
     if (channels.Algorithm(i) == daNucleus) return;
   const int32_t blue = slots.SlotChannel[csBlue];
-  if (blue >= 0 && blue < channels.Count() && channels.Algorithm(blue) == daNone) channels.SetAlgorithm(blue, daNucleus);
+  if (blue >= 0 && blue < channels.Count() && channels.Algorithm(blue) == daNone)
+    channels.SetAlgorithm(blue, daNucleus);
 }
 
 void RememberChannelNames(TColorSlots& slots, TAlgorithmNames& lastAlgorithmChannel, const TChannelInfos& channels) {

@@ -14,8 +14,8 @@ namespace orbelin {
 // Storage order, also used by the settings, the display state and the selector.
 enum TColorSlot : uint8_t { csGreen, csRed, csBlue, csMagenta, csCyan, csYellow, csGray };
 inline constexpr int kColorSlotCount = 7;
-inline constexpr std::array<const char*, kColorSlotCount> kColorSlotNames = {"Green",   "Red",  "Blue", "Magenta",
-                                                                              "Cyan",    "Yellow", "Gray"};
+inline constexpr std::array<const char*, kColorSlotCount> kColorSlotNames = {"Green", "Red",    "Blue", "Magenta",
+                                                                             "Cyan",  "Yellow", "Gray"};
 
 // Which of blue, green, red (bits 0, 1, 2 in the pixel's storage order) a slot feeds.
 inline constexpr std::array<uint8_t, kColorSlotCount> kSlotComponents = {0b010, 0b100, 0b001, 0b101,

@@ -111,8 +111,9 @@ std::array<int32_t, kColorSlotCount> EffectiveSlotChannels(const TImageSet& set)
     const int32_t frame = set.CurrentFrame();
     for (auto& channel : result) {
       if (channel < 0) continue;
-      const bool hasMask = frame >= 0 && frame < static_cast<int32_t>(set.Frames().size()) &&
-                           !set.Frames()[static_cast<size_t>(frame)].ChannelData[static_cast<size_t>(channel)].MaskPlane.empty();
+      const bool hasMask =
+          frame >= 0 && frame < static_cast<int32_t>(set.Frames().size()) &&
+          !set.Frames()[static_cast<size_t>(frame)].ChannelData[static_cast<size_t>(channel)].MaskPlane.empty();
       if (!hasMask) channel = -1;
     }
   }

@@ -44,8 +44,7 @@ struct TDisplayRange {
 
 // The automatic range of a channel: the contrast cut-offs over its histogram,
 // or 0 .. 2^displayBits - 1 for "Full range" (negative contrast).
-TDisplayRange AutomaticDisplayRange(const TChannelData& data, int64_t pixelCount, double contrast,
-                                    int32_t displayBits);
+TDisplayRange AutomaticDisplayRange(const TChannelData& data, int64_t pixelCount, double contrast, int32_t displayBits);
 
 // Fills lut (65536 bytes) with the automatic mapping of a range.
 void FillRangeLut(TDisplayRange range, TByteDynArray& lut);

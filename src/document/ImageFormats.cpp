@@ -12,8 +12,8 @@ namespace orbelin {
 namespace {
 
 // A file that cannot even be opened counts as one the TIFF reader declines.
-bool ReadTiffFile(const std::string& fileName, int32_t index, TWordDynArray& plane, int32_t& width,
-                  int32_t& height, int32_t& planeCount, double& pixelSize) {
+bool ReadTiffFile(const std::string& fileName, int32_t index, TWordDynArray& plane, int32_t& width, int32_t& height,
+                  int32_t& planeCount, double& pixelSize) {
   plane.clear();
   try {
     TFileStream stream(fileName);

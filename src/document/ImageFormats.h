@@ -49,9 +49,8 @@ struct TPlaneReaderClass {
 
 // The TIFF/STK function: index < 0 only describes the file. Returns false when
 // the file is not accepted or the plane cannot be read; pixelSize is in micrometres.
-using TTiffPlaneFunction =
-    std::function<bool(const std::string& fileName, int32_t index, TWordDynArray& plane, int32_t& width,
-                       int32_t& height, int32_t& planeCount, double& pixelSize)>;
+using TTiffPlaneFunction = std::function<bool(const std::string& fileName, int32_t index, TWordDynArray& plane,
+                                              int32_t& width, int32_t& height, int32_t& planeCount, double& pixelSize)>;
 
 // The reader class for a file the TIFF/STK function declined, or null when none reads it.
 using TReaderChoice = std::function<const TPlaneReaderClass*(const std::string& fileName)>;

@@ -123,7 +123,8 @@ bool TImageSet::GoToFrame(int32_t index) {
 
 void TImageSet::PrepareFrame(int32_t frame) {
   if (frame >= 0 && frame < static_cast<int32_t>(frames_.size())) {
-    const int32_t channels = std::min(channelCount_, static_cast<int32_t>(frames_[static_cast<size_t>(frame)].ChannelData.size()));
+    const int32_t channels =
+        std::min(channelCount_, static_cast<int32_t>(frames_[static_cast<size_t>(frame)].ChannelData.size()));
     for (int32_t c = 0; c < channels; ++c)
       if (frames_[static_cast<size_t>(frame)].ChannelData[static_cast<size_t>(c)].RawPlane.empty()) LoadPlane(c, frame);
   }
@@ -214,9 +215,8 @@ std::string TImageSet::PositionText() const {
 }
 
 std::string TImageSet::FrameMenuCaption(int32_t index) const {
-  const size_t cells = index >= 0 && index < static_cast<int32_t>(frames_.size())
-                           ? frames_[static_cast<size_t>(index)].Cells.size()
-                           : 0;
+  const size_t cells =
+      index >= 0 && index < static_cast<int32_t>(frames_.size()) ? frames_[static_cast<size_t>(index)].Cells.size() : 0;
   const std::string selected = FormatText("(%d cells selected)", static_cast<int>(cells));
   return FormatText("Position %d %s", index + 1, selected.c_str());
 }

@@ -22,8 +22,8 @@ __attribute__((target("ssse3"))) inline __m128i Mix(__m128i blue, __m128i green,
 
 // 16 pixels per step: each of the three output vectors gathers its bytes from
 // the three component vectors by shuffles (-1 lanes give 0) and ors them.
-__attribute__((target("ssse3"))) size_t InterleaveSsse3(const uint8_t* blue, const uint8_t* green,
-                                                         const uint8_t* red, size_t width, uint8_t* out) {
+__attribute__((target("ssse3"))) size_t InterleaveSsse3(const uint8_t* blue, const uint8_t* green, const uint8_t* red,
+                                                        size_t width, uint8_t* out) {
   const __m128i b0 = _mm_setr_epi8(0, -1, -1, 1, -1, -1, 2, -1, -1, 3, -1, -1, 4, -1, -1, 5);
   const __m128i g0 = _mm_setr_epi8(-1, 0, -1, -1, 1, -1, -1, 2, -1, -1, 3, -1, -1, 4, -1, -1);
   const __m128i r0 = _mm_setr_epi8(-1, -1, 0, -1, -1, 1, -1, -1, 2, -1, -1, 3, -1, -1, 4, -1);

@@ -21,7 +21,7 @@ constexpr int kAvx2Level = 11;
 // 16 samples per step: two eight-lane gathers of four table bytes each, the
 // low byte kept and both halves packed down to bytes in sample order.
 __attribute__((target("avx2"))) size_t MapSamplesAvx2(const uint16_t* plane, const uint8_t* table, size_t n,
-                                                       uint8_t* mapped) {
+                                                      uint8_t* mapped) {
   const __m256i lowByte = _mm256_set1_epi32(0xFF);
   const int* base = reinterpret_cast<const int*>(table);
   size_t x = 0;
@@ -48,7 +48,7 @@ __attribute__((target("avx2"))) inline __m256i RangeQuotient(__m128i distance, _
 // the span in single precision and truncated; every quotient is below 2^24
 // and never rounds up to the next integer, so it equals the integer division.
 __attribute__((target("avx2"))) size_t MapRangeSamplesAvx2(const uint16_t* plane, TRangeMapping range, size_t n,
-                                                            uint8_t* mapped) {
+                                                           uint8_t* mapped) {
   const __m256i low = _mm256_set1_epi16(static_cast<short>(range.Low));
   const __m256i span = _mm256_set1_epi16(static_cast<short>(range.Span));
   const __m256i scale = _mm256_set1_epi32(255);

@@ -24,9 +24,7 @@ int TArrayOfStrings::Add(std::string value) {
   return Count() - 1;
 }
 
-int TArrayOfStrings::IndexOf(std::string_view value, int from) const {
-  return orbelin::IndexOf(items_, value, from);
-}
+int TArrayOfStrings::IndexOf(std::string_view value, int from) const { return orbelin::IndexOf(items_, value, from); }
 
 int TArrayOfStrings::IndexOfText(std::string_view value, int from) const {
   const int start = detail::FromEnd(from, items_.size());
@@ -103,8 +101,7 @@ void TArrayOfStrings::TrimAll() {
 }
 
 int TArrayOfStrings::RemoveEmpty() {
-  const auto kept = std::remove_if(items_.begin(), items_.end(),
-                                   [](const std::string& item) { return item.empty(); });
+  const auto kept = std::remove_if(items_.begin(), items_.end(), [](const std::string& item) { return item.empty(); });
   const int removed = static_cast<int>(items_.end() - kept);
   items_.erase(kept, items_.end());
   return removed;
@@ -130,9 +127,7 @@ std::string TArrayOfStrings::Join(char delimiter, int from, int n) const {
   return Join(std::string_view(&delimiter, 1), from, n);
 }
 
-std::string TArrayOfStrings::JoinAll(std::string_view delimiter) const {
-  return Join(delimiter, 0, Count());
-}
+std::string TArrayOfStrings::JoinAll(std::string_view delimiter) const { return Join(delimiter, 0, Count()); }
 
 std::string TArrayOfStrings::JoinAll(char delimiter) const { return Join(delimiter, 0, Count()); }
 

@@ -40,8 +40,10 @@ private:
   // pointers is recognised as the same.
   template <class T>
   static const void* Identity(T* object) {
-    if constexpr (std::is_polymorphic_v<T>) return dynamic_cast<const void*>(object);
-    else return object;
+    if constexpr (std::is_polymorphic_v<T>)
+      return dynamic_cast<const void*>(object);
+    else
+      return object;
   }
 
   void AddOwned(const void* identity, void* object, void (*free)(void*));

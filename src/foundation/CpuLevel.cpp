@@ -53,19 +53,19 @@ int ComputeInstructionSetLevel(const TCpuidSource& cpuid) {
   const bool osSavesState = Bit(leaf1.ecx, 27);
 
   const bool chain[] = {
-      Bit(leaf1.edx, 0),                                // x87
-      Bit(leaf1.edx, 23),                               // MMX
-      Bit(leaf1.edx, 25),                               // SSE
-      Bit(leaf1.edx, 26),                               // SSE2
-      Bit(leaf1.ecx, 0),                                // SSE3
-      Bit(leaf1.ecx, 9),                                // SSSE3
-      Bit(leaf1.ecx, 19),                               // SSE4.1
-      Bit(leaf1.ecx, 20),                               // SSE4.2
-      osSavesState && Bit(leaf1.ecx, 28),               // AVX
-      osSavesState && Bit(leaf1.ecx, 29),               // F16C
-      osSavesState && Bit(leaf1.ecx, 12),               // FMA
-      osSavesState && hasLeaf7 && Bit(leaf7.ebx, 5),    // AVX2
-      osSavesState && hasLeaf7 && Bit(leaf7.ebx, 16),   // AVX-512F
+      Bit(leaf1.edx, 0),                               // x87
+      Bit(leaf1.edx, 23),                              // MMX
+      Bit(leaf1.edx, 25),                              // SSE
+      Bit(leaf1.edx, 26),                              // SSE2
+      Bit(leaf1.ecx, 0),                               // SSE3
+      Bit(leaf1.ecx, 9),                               // SSSE3
+      Bit(leaf1.ecx, 19),                              // SSE4.1
+      Bit(leaf1.ecx, 20),                              // SSE4.2
+      osSavesState && Bit(leaf1.ecx, 28),              // AVX
+      osSavesState && Bit(leaf1.ecx, 29),              // F16C
+      osSavesState && Bit(leaf1.ecx, 12),              // FMA
+      osSavesState && hasLeaf7 && Bit(leaf7.ebx, 5),   // AVX2
+      osSavesState && hasLeaf7 && Bit(leaf7.ebx, 16),  // AVX-512F
   };
   int level = 0;
   for (bool present : chain) {

@@ -15,21 +15,37 @@ public:
 };
 
 // File and device problems.
-class EInOutError : public Exception { using Exception::Exception; };
+class EInOutError : public Exception {
+  using Exception::Exception;
+};
 // A stream held fewer bytes than a read asked for.
-class EReadError : public Exception { using Exception::Exception; };
+class EReadError : public Exception {
+  using Exception::Exception;
+};
 // A text that does not convert to the asked type.
-class EConvertError : public Exception { using Exception::Exception; };
+class EConvertError : public Exception {
+  using Exception::Exception;
+};
 // Arithmetic and dimension problems.
-class EMathError : public Exception { using Exception::Exception; };
+class EMathError : public Exception {
+  using Exception::Exception;
+};
 // An index outside the valid range of a container.
-class EArgumentOutOfRange : public Exception { using Exception::Exception; };
+class EArgumentOutOfRange : public Exception {
+  using Exception::Exception;
+};
 // A microscope file that cannot be described or read.
-class ESciImageReaderError : public EInOutError { using EInOutError::EInOutError; };
+class ESciImageReaderError : public EInOutError {
+  using EInOutError::EInOutError;
+};
 // Lattice, labelling and structure-element problems.
-class ELatticeError : public EMathError { using EMathError::EMathError; };
+class ELatticeError : public EMathError {
+  using EMathError::EMathError;
+};
 // The message-hook facility of the GUI.
-class EMessages : public Exception { using Exception::Exception; };
+class EMessages : public Exception {
+  using Exception::Exception;
+};
 
 // printf-style formatting into a std::string.
 std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -4,8 +4,7 @@
 
 namespace orbelin {
 
-bool TFileClasses::Register(TFileClass fileClass, std::string_view description,
-                            std::string_view extensions) {
+bool TFileClasses::Register(TFileClass fileClass, std::string_view description, std::string_view extensions) {
   int index = IndexOfClass(fileClass);
   if (index < 0) {
     Items.push_back({fileClass, std::string(), TArrayOfStrings()});

@@ -7,9 +7,7 @@ namespace {
 
 bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
-int CompareBytes(char a, char b) {
-  return static_cast<unsigned char>(a) > static_cast<unsigned char>(b) ? 1 : -1;
-}
+int CompareBytes(char a, char b) { return static_cast<unsigned char>(a) > static_cast<unsigned char>(b) ? 1 : -1; }
 
 }  // namespace
 
@@ -36,12 +34,16 @@ int NaturalCompare(std::string_view a, std::string_view b) {
     size_t nj = j;
     bool inNumber = true;
     if (!IsAsciiDigit(a[ni])) {
-      if (ni > si && IsAsciiDigit(a[ni - 1])) --ni;
-      else inNumber = false;
+      if (ni > si && IsAsciiDigit(a[ni - 1]))
+        --ni;
+      else
+        inNumber = false;
     }
     if (inNumber && !IsAsciiDigit(b[nj])) {
-      if (nj > sj && IsAsciiDigit(b[nj - 1])) --nj;
-      else inNumber = false;
+      if (nj > sj && IsAsciiDigit(b[nj - 1]))
+        --nj;
+      else
+        inNumber = false;
     }
     if (!inNumber) return CompareBytes(a[i], b[j]);
     i = ni;

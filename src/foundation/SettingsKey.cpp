@@ -35,14 +35,15 @@ TArrayOfStrings ProcessCommandLine() {
   const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   if (!bytes.empty()) {
     // Elements are zero-terminated, the last one included.
-    elements.Split(std::string_view(bytes).substr(0, bytes.size() - (bytes.back() == '\0' ? 1 : 0)),
-                   '\0');
+    elements.Split(std::string_view(bytes).substr(0, bytes.size() - (bytes.back() == '\0' ? 1 : 0)), '\0');
   }
   std::error_code error;
   const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
   if (!error) {
-    if (elements.Count() == 0) elements.Add(exe.string());
-    else elements[0] = exe.string();
+    if (elements.Count() == 0)
+      elements.Add(exe.string());
+    else
+      elements[0] = exe.string();
   }
   return elements;
 }

@@ -39,8 +39,10 @@ void SortIndexed(int first, int last, Compare&& compare, Exchange&& exchange) {
         if (i != j) {
           exchange(i, j);
           // The pivot value moved with the exchange; keep comparing against it.
-          if (pivot == i) pivot = j;
-          else if (pivot == j) pivot = i;
+          if (pivot == i)
+            pivot = j;
+          else if (pivot == j)
+            pivot = i;
         }
         ++i;
         --j;

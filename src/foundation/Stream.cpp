@@ -32,8 +32,7 @@ int64_t TStream::Remaining() const {
 
 TFileStream::TFileStream(const std::string& fileName) : fileName_(fileName) {
   fd_ = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0)
-    RaiseErrorFmt<EInOutError>("Cannot open file \"%s\". %s", fileName.c_str(), std::strerror(errno));
+  if (fd_ < 0) RaiseErrorFmt<EInOutError>("Cannot open file \"%s\". %s", fileName.c_str(), std::strerror(errno));
   struct stat info {};
   if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd_);
@@ -109,8 +108,7 @@ std::string ReadWideChars(TStream& stream, int n) {
   std::u16string units(static_cast<size_t>(n), u'\0');
   std::vector<uint8_t> raw(static_cast<size_t>(n) * 2);
   stream.ReadBuffer(raw.data(), raw.size());
-  for (size_t i = 0; i < units.size(); ++i)
-    units[i] = static_cast<char16_t>(raw[2 * i] | (raw[2 * i + 1] << 8));
+  for (size_t i = 0; i < units.size(); ++i) units[i] = static_cast<char16_t>(raw[2 * i] | (raw[2 * i + 1] << 8));
   return Utf16ToUtf8(units);
 }
 

@@ -9,9 +9,7 @@
 namespace orbelin {
 namespace {
 
-int ToIndex(size_t position) {
-  return position == std::string_view::npos ? -1 : static_cast<int>(position);
-}
+int ToIndex(size_t position) { return position == std::string_view::npos ? -1 : static_cast<int>(position); }
 
 // Cuts [i, i + n) to [0, size); n < 0 means "to the end".
 std::pair<size_t, size_t> CutRange(size_t size, int i, int n) {
@@ -35,9 +33,7 @@ int LastDelimiterIndex(std::string_view s, std::string_view chars) {
   return chars.empty() ? -1 : ToIndex(s.find_last_of(chars));
 }
 
-bool Contains(std::string_view s, std::string_view sub) {
-  return s.find(sub) != std::string_view::npos;
-}
+bool Contains(std::string_view s, std::string_view sub) { return s.find(sub) != std::string_view::npos; }
 
 bool StartsWith(std::string_view s, std::string_view prefix, bool ignoreCase) {
   if (s.size() < prefix.size()) return false;
@@ -84,8 +80,7 @@ bool TryParseInt(std::string_view text, int& value) {
 
 bool TryParseFloat(std::string_view text, double& value) {
   const char* localeSeparator = std::localeconv()->decimal_point;
-  return TryParseFloat(text, value,
-                       localeSeparator != nullptr && *localeSeparator != '\0' ? localeSeparator : ".");
+  return TryParseFloat(text, value, localeSeparator != nullptr && *localeSeparator != '\0' ? localeSeparator : ".");
 }
 
 bool TryParseFloat(std::string_view text, double& value, std::string_view separator) {
@@ -138,9 +133,7 @@ int CompareText(std::string_view a, std::string_view b) {
   return a.size() < b.size() ? -1 : 1;
 }
 
-bool SameText(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && CompareText(a, b) == 0;
-}
+bool SameText(std::string_view a, std::string_view b) { return a.size() == b.size() && CompareText(a, b) == 0; }
 
 bool MatchesAny(std::string_view s, std::initializer_list<std::string_view> values) {
   return std::find(values.begin(), values.end(), s) != values.end();
@@ -154,8 +147,8 @@ std::string AnsiFromBuffer(const void* buffer, int maxLen) {
   if (buffer == nullptr || maxLen <= 0) return {};
   const char* bytes = static_cast<const char*>(buffer);
   const void* zero = std::memchr(bytes, 0, static_cast<size_t>(maxLen));
-  const size_t length = zero == nullptr ? static_cast<size_t>(maxLen)
-                                        : static_cast<size_t>(static_cast<const char*>(zero) - bytes);
+  const size_t length =
+      zero == nullptr ? static_cast<size_t>(maxLen) : static_cast<size_t>(static_cast<const char*>(zero) - bytes);
   return std::string(bytes, length);
 }
 

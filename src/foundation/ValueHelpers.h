@@ -69,8 +69,6 @@ constexpr void RaiseNegativeSides(TRect& rect) {
 
 constexpr bool IsZeroPoint(const TPoint& point) { return point.x == 0 && point.y == 0; }
 
-inline TPointF ToPointF(const TPoint& point) {
-  return {static_cast<float>(point.x), static_cast<float>(point.y)};
-}
+inline TPointF ToPointF(const TPoint& point) { return {static_cast<float>(point.x), static_cast<float>(point.y)}; }
 
 }  // namespace orbelin

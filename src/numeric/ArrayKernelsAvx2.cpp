@@ -74,8 +74,7 @@ void BoolOf(uint16_t* dest, const uint16_t* src, size_t n) {
 void ThresholdAbove(uint16_t* dest, const uint16_t* src, size_t n, uint16_t t) {
   const __m256i threshold = _mm256_set1_epi16(static_cast<short>(t));
   size_t i = 0;
-  for (; i + kWords <= n; i += kWords)
-    Store(dest + i, NonZeroMask16(_mm256_subs_epu16(Load(src + i), threshold)));
+  for (; i + kWords <= n; i += kWords) Store(dest + i, NonZeroMask16(_mm256_subs_epu16(Load(src + i), threshold)));
   for (; i < n; ++i) dest[i] = src[i] > t ? 65535 : 0;
 }
 
@@ -170,8 +169,7 @@ uint64_t Sum(const uint32_t* a, size_t n) {
 
 uint64_t WeightedSum(const uint32_t* a, size_t n, uint64_t start) {
   // The 32 × 32 → 64-bit multiply needs every weight below 2^32.
-  if (n > (uint64_t{1} << 32) || start > (uint64_t{1} << 32) - n)
-    return kPlainKernels.weightedSum(a, n, start);
+  if (n > (uint64_t{1} << 32) || start > (uint64_t{1} << 32) - n) return kPlainKernels.weightedSum(a, n, start);
   const long long first = static_cast<long long>(start);
   __m256i weightLow = _mm256_set_epi64x(first + 3, first + 2, first + 1, first);
   __m256i weightHigh = _mm256_add_epi64(weightLow, _mm256_set1_epi64x(4));

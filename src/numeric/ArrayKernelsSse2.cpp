@@ -23,9 +23,7 @@ inline __m128i AllOnes() { return _mm_set1_epi32(-1); }
 
 inline __m128i MinU16(__m128i a, __m128i b) { return _mm_sub_epi16(a, _mm_subs_epu16(a, b)); }
 inline __m128i MaxU16(__m128i a, __m128i b) { return _mm_add_epi16(b, _mm_subs_epu16(a, b)); }
-inline __m128i NonZeroMask16(__m128i a) {
-  return _mm_xor_si128(_mm_cmpeq_epi16(a, _mm_setzero_si128()), AllOnes());
-}
+inline __m128i NonZeroMask16(__m128i a) { return _mm_xor_si128(_mm_cmpeq_epi16(a, _mm_setzero_si128()), AllOnes()); }
 inline __m128i Select(__m128i mask, __m128i ifSet, __m128i ifClear) {
   return _mm_or_si128(_mm_and_si128(mask, ifSet), _mm_andnot_si128(mask, ifClear));
 }
@@ -80,8 +78,7 @@ void BoolOf(uint16_t* dest, const uint16_t* src, size_t n) {
 void ThresholdAbove(uint16_t* dest, const uint16_t* src, size_t n, uint16_t t) {
   const __m128i threshold = _mm_set1_epi16(static_cast<short>(t));
   size_t i = 0;
-  for (; i + kWords <= n; i += kWords)
-    Store(dest + i, NonZeroMask16(_mm_subs_epu16(Load(src + i), threshold)));
+  for (; i + kWords <= n; i += kWords) Store(dest + i, NonZeroMask16(_mm_subs_epu16(Load(src + i), threshold)));
   for (; i < n; ++i) dest[i] = src[i] > t ? 65535 : 0;
 }
 

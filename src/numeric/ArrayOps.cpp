@@ -72,8 +72,7 @@ void CopyWords(uint16_t* dest, const uint16_t* src, size_t n) {
 }
 
 template <class T>
-static void CopyRows(T* dest, const T* src, size_t rows, size_t rowLength, size_t srcGap,
-                     size_t destGap) {
+static void CopyRows(T* dest, const T* src, size_t rows, size_t rowLength, size_t srcGap, size_t destGap) {
   if (rows == 0 || rowLength == 0) return;
   if (rows == 1 || (srcGap == 0 && destGap == 0)) {
     std::memmove(dest, src, rows * rowLength * sizeof(T));
@@ -88,13 +87,11 @@ static void CopyRows(T* dest, const T* src, size_t rows, size_t rowLength, size_
     std::memmove(dest + row * destPitch, src + row * srcPitch, rowLength * sizeof(T));
 }
 
-void CopyBlock(uint16_t* dest, const uint16_t* src, size_t rows, size_t rowLength, size_t srcGap,
-               size_t destGap) {
+void CopyBlock(uint16_t* dest, const uint16_t* src, size_t rows, size_t rowLength, size_t srcGap, size_t destGap) {
   CopyRows(dest, src, rows, rowLength, srcGap, destGap);
 }
 
-void CopyBlock(uint8_t* dest, const uint8_t* src, size_t rows, size_t rowLength, size_t srcGap,
-               size_t destGap) {
+void CopyBlock(uint8_t* dest, const uint8_t* src, size_t rows, size_t rowLength, size_t srcGap, size_t destGap) {
   CopyRows(dest, src, rows, rowLength, srcGap, destGap);
 }
 
@@ -158,9 +155,7 @@ void AddToHistogram(uint32_t* counts, const uint16_t* samples, size_t n) {
   for (size_t i = 0; i < n; ++i) ++counts[samples[i]];
 }
 
-uint64_t Sum(const uint32_t* a, int64_t n) {
-  return n > 0 ? Kernels().sum(a, static_cast<size_t>(n)) : 0;
-}
+uint64_t Sum(const uint32_t* a, int64_t n) { return n > 0 ? Kernels().sum(a, static_cast<size_t>(n)) : 0; }
 
 uint64_t WeightedSum(const uint32_t* a, int64_t n, uint64_t start) {
   return n > 0 ? Kernels().weightedSum(a, static_cast<size_t>(n), start) : 0;

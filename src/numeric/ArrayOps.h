@@ -35,10 +35,8 @@ void FillBlock(uint8_t* start, size_t rows, size_t rowLength, uint8_t v, size_t 
 void CopyWords(uint16_t* dest, const uint16_t* src, size_t n);
 // Row-pitched copy: rows of rowLength elements, skipping srcGap elements after
 // each source row and destGap after each destination row.
-void CopyBlock(uint16_t* dest, const uint16_t* src, size_t rows, size_t rowLength, size_t srcGap,
-               size_t destGap);
-void CopyBlock(uint8_t* dest, const uint8_t* src, size_t rows, size_t rowLength, size_t srcGap,
-               size_t destGap);
+void CopyBlock(uint16_t* dest, const uint16_t* src, size_t rows, size_t rowLength, size_t srcGap, size_t destGap);
+void CopyBlock(uint8_t* dest, const uint8_t* src, size_t rows, size_t rowLength, size_t srcGap, size_t destGap);
 // dest takes src's length and elements (no reallocation when the length fits).
 void AssignCopy(TWordDynArray& dest, const TWordDynArray& src);
 

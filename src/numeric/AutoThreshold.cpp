@@ -251,9 +251,9 @@ int MaxEntropySplit(const uint32_t* h, int lo, int hi, double alpha) {
       // −Σ (h/n) ln(h/n) = ln n − Σ h ln h / n
       entropy = std::log(n0) - split.below[t - lo] / n0 + std::log(n1) - split.above[t - lo] / n1;
     } else {
-      entropy = (std::log(split.below[t - lo] / std::pow(n0, alpha)) +
-                 std::log(split.above[t - lo] / std::pow(n1, alpha))) /
-                (1.0 - alpha);
+      entropy =
+          (std::log(split.below[t - lo] / std::pow(n0, alpha)) + std::log(split.above[t - lo] / std::pow(n1, alpha))) /
+          (1.0 - alpha);
     }
     if (entropy > best) {
       best = entropy;
@@ -525,24 +525,42 @@ int ThresholdByMethod(int method, const uint32_t* h, int L) {
   if (lo == hi) return lo;
 
   switch (method) {
-    case kThresholdTwoLevel: return TwoLevel(h, lo, hi);
-    case kThresholdDefault: return DefaultIntermeans(h, lo, hi);
-    case kThresholdHuang: return Huang(h, lo, hi);
-    case kThresholdHuang2: return Huang2(h, lo, hi);
-    case kThresholdIntermodes: return Intermodes(h, lo, hi);
-    case kThresholdIsoData: return IsoData(h, lo, hi);
-    case kThresholdLi: return Li(h, lo, hi);
-    case kThresholdMaxEntropy: return MaxEntropy(h, lo, hi);
-    case kThresholdMinError: return MinError(h, lo, hi);
-    case kThresholdMinimum: return Minimum(h, lo, hi);
-    case kThresholdMoments: return Moments(h, lo, hi);
-    case kThresholdOtsu: return Otsu(h, lo, hi);
-    case kThresholdPercentile: return Percentile(h, lo, hi);
-    case kThresholdRenyiEntropy: return RenyiEntropy(h, lo, hi);
-    case kThresholdShanbhag: return Shanbhag(h, lo, hi);
-    case kThresholdTriangle: return Triangle(h, lo, hi);
-    case kThresholdYen: return Yen(h, lo, hi);
-    default: return kThresholdNone;
+    case kThresholdTwoLevel:
+      return TwoLevel(h, lo, hi);
+    case kThresholdDefault:
+      return DefaultIntermeans(h, lo, hi);
+    case kThresholdHuang:
+      return Huang(h, lo, hi);
+    case kThresholdHuang2:
+      return Huang2(h, lo, hi);
+    case kThresholdIntermodes:
+      return Intermodes(h, lo, hi);
+    case kThresholdIsoData:
+      return IsoData(h, lo, hi);
+    case kThresholdLi:
+      return Li(h, lo, hi);
+    case kThresholdMaxEntropy:
+      return MaxEntropy(h, lo, hi);
+    case kThresholdMinError:
+      return MinError(h, lo, hi);
+    case kThresholdMinimum:
+      return Minimum(h, lo, hi);
+    case kThresholdMoments:
+      return Moments(h, lo, hi);
+    case kThresholdOtsu:
+      return Otsu(h, lo, hi);
+    case kThresholdPercentile:
+      return Percentile(h, lo, hi);
+    case kThresholdRenyiEntropy:
+      return RenyiEntropy(h, lo, hi);
+    case kThresholdShanbhag:
+      return Shanbhag(h, lo, hi);
+    case kThresholdTriangle:
+      return Triangle(h, lo, hi);
+    case kThresholdYen:
+      return Yen(h, lo, hi);
+    default:
+      return kThresholdNone;
   }
 }
 

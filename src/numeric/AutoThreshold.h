@@ -13,23 +13,23 @@ namespace orbelin {
 // Method numbers.
 enum : int {
   kThresholdTwoLevel = 1,
-  kThresholdDefault = 2,      // iterative intermeans
-  kThresholdHuang = 3,        // fuzzy entropy
-  kThresholdHuang2 = 4,       // fuzzy entropy with a membership table
+  kThresholdDefault = 2,  // iterative intermeans
+  kThresholdHuang = 3,    // fuzzy entropy
+  kThresholdHuang2 = 4,   // fuzzy entropy with a membership table
   kThresholdIntermodes = 5,
-  kThresholdIsoData = 6,      // Ridler–Calvard
-  kThresholdLi = 7,           // minimum cross-entropy
-  kThresholdMaxEntropy = 8,   // Kapur
+  kThresholdIsoData = 6,     // Ridler–Calvard
+  kThresholdLi = 7,          // minimum cross-entropy
+  kThresholdMaxEntropy = 8,  // Kapur
   kThresholdMean = 9,
-  kThresholdMinError = 10,    // Kittler–Illingworth
-  kThresholdMinimum = 11,     // between two smoothed peaks
-  kThresholdMoments = 12,     // Tsai
+  kThresholdMinError = 10,  // Kittler–Illingworth
+  kThresholdMinimum = 11,   // between two smoothed peaks
+  kThresholdMoments = 12,   // Tsai
   kThresholdOtsu = 13,
   kThresholdPercentile = 14,
   kThresholdRenyiEntropy = 15,
   kThresholdShanbhag = 16,
-  kThresholdTriangle = 17,    // Zack
-  kThresholdYen = 18,         // maximum correlation
+  kThresholdTriangle = 17,  // Zack
+  kThresholdYen = 18,       // maximum correlation
 };
 
 // The method results besides a threshold bin (>= 0).

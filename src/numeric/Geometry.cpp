@@ -9,21 +9,13 @@ namespace orbelin {
 // Sums of products are taken in 64 bits throughout: coordinates beyond about
 // 32000 pixels would otherwise overflow a 32-bit sum.
 
-int64_t SquaredDistance(int32_t dx, int32_t dy) {
-  return int64_t{dx} * dx + int64_t{dy} * dy;
-}
+int64_t SquaredDistance(int32_t dx, int32_t dy) { return int64_t{dx} * dx + int64_t{dy} * dy; }
 
-int64_t PointSquaredDistance(const TPoint& a, const TPoint& b) {
-  return SquaredDistance(a.x - b.x, a.y - b.y);
-}
+int64_t PointSquaredDistance(const TPoint& a, const TPoint& b) { return SquaredDistance(a.x - b.x, a.y - b.y); }
 
-double IntDistance(int32_t dx, int32_t dy) {
-  return std::sqrt(static_cast<double>(SquaredDistance(dx, dy)));
-}
+double IntDistance(int32_t dx, int32_t dy) { return std::sqrt(static_cast<double>(SquaredDistance(dx, dy))); }
 
-double Distance(double dx, double dy) {
-  return std::sqrt(dx * dx + dy * dy);
-}
+double Distance(double dx, double dy) { return std::sqrt(dx * dx + dy * dy); }
 
 double SegmentDistance(const TPoint& p, const TPoint& a, const TPoint& b) {
   const double ab = static_cast<double>(PointSquaredDistance(a, b));
@@ -31,8 +23,7 @@ double SegmentDistance(const TPoint& p, const TPoint& a, const TPoint& b) {
   const double pb = static_cast<double>(PointSquaredDistance(p, b));
   if (ab + pb <= pa) return std::sqrt(pb);  // angle at b not acute
   if (ab + pa <= pb) return std::sqrt(pa);  // angle at a not acute
-  const double cross = double(b.y - a.y) * p.x - double(b.x - a.x) * p.y +
-                       double(b.x) * a.y - double(b.y) * a.x;
+  const double cross = double(b.y - a.y) * p.x - double(b.x - a.x) * p.y + double(b.x) * a.y - double(b.y) * a.x;
   return std::fabs(cross) / std::sqrt(ab);
 }
 
@@ -100,9 +91,7 @@ TRect PointBounds(const TPoints& points) {
   return r;
 }
 
-TRect PolygonBounds(const TPoints& points) {
-  return PointBounds(points);
-}
+TRect PolygonBounds(const TPoints& points) { return PointBounds(points); }
 
 TPoints TranslatedCopy(const TPoints& points, int32_t dx, int32_t dy) {
   TPoints out(points);
@@ -220,8 +209,8 @@ TPoints MarkerShapePolygon(int shape, double ry, double rx) {
   };
   constexpr double pi = std::numbers::pi;
   static constexpr TShape kShapes[] = {
-      {4, 0},          {3, pi / 2}, {3, pi},     {3, 0},      {3, 3 * pi / 2}, {5, pi / 2},
-      {5, 3 * pi / 2}, {6, pi / 2}, {6, 0},      {8, pi / 2}, {8, 0},
+      {4, 0},          {3, pi / 2}, {3, pi}, {3, 0},      {3, 3 * pi / 2}, {5, pi / 2},
+      {5, 3 * pi / 2}, {6, pi / 2}, {6, 0},  {8, pi / 2}, {8, 0},
   };
   if (shape < 3 || shape > 13) return {};
   const TShape& s = kShapes[shape - 3];

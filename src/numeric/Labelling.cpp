@@ -79,8 +79,7 @@ std::vector<TRun> ConnectedRuns(const uint16_t* values, int32_t w, int32_t h) {
       runs.push_back({y, int32_t(x), int32_t(end), index});
       // Runs above that end at or before x cannot touch this or later runs.
       while (above < previousEnd && size_t(runs[above].x1) <= x) ++above;
-      for (size_t k = above; k < previousEnd && size_t(runs[k].x0) < end; ++k)
-        Unite(runs, index, uint32_t(k));
+      for (size_t k = above; k < previousEnd && size_t(runs[k].x0) < end; ++k) Unite(runs, index, uint32_t(k));
       x = SkipZeros(row, end, size_t(w));
     }
     previousStart = rowStart;
@@ -94,15 +93,13 @@ std::vector<TRun> ConnectedRuns(const uint16_t* values, int32_t w, int32_t h) {
 // Runs united per particle stand in for a pixel-by-pixel flood fill: the
 // labels (numbered in the scan order of each particle's first pixel) and the
 // sums are the same, while the image is read strictly row by row.
-void LabelParticles(TWordDynArray& labels, TParticleObjects& particles, const TWordDynArray& values,
-                    int32_t width) {
+void LabelParticles(TWordDynArray& labels, TParticleObjects& particles, const TWordDynArray& values, int32_t width) {
   if (&labels == &values) RaiseError<ELatticeError>("Labels cannot be written over their own image.");
   const size_t n = values.size();
   labels.assign(n, 0);
   particles.clear();
   if (n == 0) return;
-  if (width <= 0 || n % size_t(width) != 0 ||
-      n / size_t(width) > size_t(std::numeric_limits<int32_t>::max()))
+  if (width <= 0 || n % size_t(width) != 0 || n / size_t(width) > size_t(std::numeric_limits<int32_t>::max()))
     RaiseErrorFmt<ELatticeError>("Invalid width/height: %dx%d.", width,
                                  width > 0 ? int32_t(std::min<size_t>(n / size_t(width), INT32_MAX)) : 0);
   const int32_t height = int32_t(n / size_t(width));
@@ -168,8 +165,7 @@ void Relabel(TWordDynArray& labels, const TWordDynArray& map) {
     if (label != 0) label = map[label - 1u];
 }
 
-void FilterParticlesBySize(TWordDynArray& labels, TParticleObjects& particles, int32_t minArea,
-                           int32_t maxArea) {
+void FilterParticlesBySize(TWordDynArray& labels, TParticleObjects& particles, int32_t minArea, int32_t maxArea) {
   if (particles.empty()) return;
   if (maxArea == -1) maxArea = std::numeric_limits<int32_t>::max();
   if (maxArea < minArea) RaiseError<Exception>("Size range error.");

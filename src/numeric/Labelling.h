@@ -10,15 +10,15 @@
 namespace orbelin {
 
 struct TParticleObject {
-  int32_t FirstX;        // first pixel in scan order that is not the pixel (0, 0)
+  int32_t FirstX;  // first pixel in scan order that is not the pixel (0, 0)
   int32_t FirstY;
   int32_t Area;          // pixel count
   int32_t BorderPixels;  // pixels on the first/last row and column (see LabelParticles)
   int64_t SumX;
   int64_t SumY;
-  uint64_t SumValue;     // Σ value of the labelled image
-  int64_t SumValueX;     // Σ value × x
-  int64_t SumValueY;     // Σ value × y
+  uint64_t SumValue;  // Σ value of the labelled image
+  int64_t SumValueX;  // Σ value × x
+  int64_t SumValueY;  // Σ value × y
   friend bool operator==(const TParticleObject&, const TParticleObject&) = default;
 };
 static_assert(sizeof(TParticleObject) == 56);
@@ -33,14 +33,12 @@ using TParticleObjects = std::vector<TParticleObject>;
 // BorderPixels counts every pixel of the first and of the last row (twice in
 // a one-row image) and the first and last pixel of every other row (twice in
 // a one-column image).
-void LabelParticles(TWordDynArray& labels, TParticleObjects& particles, const TWordDynArray& values,
-                    int32_t width);
+void LabelParticles(TWordDynArray& labels, TParticleObjects& particles, const TWordDynArray& values, int32_t width);
 
 // Keeps the particles with max(minArea, 0) ≤ Area ≤ maxArea (maxArea −1: no
 // upper limit) in their order, numbered from 1; the others become background.
 // maxArea < minArea raises "Size range error.".
-void FilterParticlesBySize(TWordDynArray& labels, TParticleObjects& particles, int32_t minArea,
-                           int32_t maxArea);
+void FilterParticlesBySize(TWordDynArray& labels, TParticleObjects& particles, int32_t minArea, int32_t maxArea);
 
 // Renumbers the particles by area, largest first (equal areas keep their
 // order), and keeps the n largest when n > 0.

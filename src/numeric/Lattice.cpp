@@ -30,22 +30,20 @@ TSpan ShiftedSpan(int32_t srcLength, int32_t destLength, int32_t d) {
   const int64_t first = std::max<int64_t>(0, -int64_t{d});
   const int64_t last = std::min<int64_t>(srcLength, int64_t{destLength} - d);  // exclusive
   if (last <= first) return {};
-  return {static_cast<int32_t>(first), static_cast<int32_t>(first + d),
-          static_cast<int32_t>(last - first)};
+  return {static_cast<int32_t>(first), static_cast<int32_t>(first + d), static_cast<int32_t>(last - first)};
 }
 
 // Copies the shifted rows; the source may be the destination's own storage.
 // Returns the destination rectangle that received values.
-TRect CopyRows(uint16_t* dest, int32_t destWidth, int32_t destHeight, const uint16_t* src,
-               int32_t srcWidth, int32_t srcHeight, int32_t dx, int32_t dy) {
+TRect CopyRows(uint16_t* dest, int32_t destWidth, int32_t destHeight, const uint16_t* src, int32_t srcWidth,
+               int32_t srcHeight, int32_t dx, int32_t dy) {
   const TSpan xs = ShiftedSpan(srcWidth, destWidth, dx);
   const TSpan ys = ShiftedSpan(srcHeight, destHeight, dy);
   if (xs.count == 0 || ys.count == 0) return {};
   uint16_t* to = dest + size_t(ys.dest) * size_t(destWidth) + size_t(xs.dest);
   const uint16_t* from = src + size_t(ys.src) * size_t(srcWidth) + size_t(xs.src);
   if (dest != src) {
-    CopyBlock(to, from, size_t(ys.count), size_t(xs.count), size_t(srcWidth - xs.count),
-              size_t(destWidth - xs.count));
+    CopyBlock(to, from, size_t(ys.count), size_t(xs.count), size_t(srcWidth - xs.count), size_t(destWidth - xs.count));
   } else if (ys.dest > ys.src) {
     // Shifting down within one lattice: bottom row first, so no source row is
     // overwritten before it is read.
@@ -59,16 +57,15 @@ TRect CopyRows(uint16_t* dest, int32_t destWidth, int32_t destHeight, const uint
 }
 
 TRect Clipped(const TRect& rect, int32_t w, int32_t h) {
-  TRect r{std::max(rect.left, 0), std::max(rect.top, 0), std::min(rect.right, w),
-          std::min(rect.bottom, h)};
+  TRect r{std::max(rect.left, 0), std::max(rect.top, 0), std::min(rect.right, w), std::min(rect.bottom, h)};
   if (r.right <= r.left || r.bottom <= r.top) return {};
   return r;
 }
 
 void FillRows(uint16_t* pixels, int32_t width, const TRect& r, uint16_t value) {
   if (r.right <= r.left || r.bottom <= r.top) return;
-  FillBlock(pixels + size_t(r.top) * size_t(width) + size_t(r.left), size_t(r.Height()),
-            size_t(r.Width()), value, size_t(width - r.Width()));
+  FillBlock(pixels + size_t(r.top) * size_t(width) + size_t(r.left), size_t(r.Height()), size_t(r.Width()), value,
+            size_t(width - r.Width()));
 }
 
 }  // namespace
@@ -111,9 +108,7 @@ void TLattice::Attach(TWordDynArray& array, int32_t w, int32_t h) {
   View = &array;
 }
 
-TWordDynArray& TLattice::Values() {
-  return const_cast<TWordDynArray&>(static_cast<const TLattice*>(this)->Values());
-}
+TWordDynArray& TLattice::Values() { return const_cast<TWordDynArray&>(static_cast<const TLattice*>(this)->Values()); }
 
 const TWordDynArray& TLattice::Values() const {
   if (!Data.empty() || View == nullptr) return Data;
@@ -124,8 +119,8 @@ const TWordDynArray& TLattice::Values() const {
 
 void TLattice::CheckSameSize(const TLattice& other) const {
   if (Width != other.Width || Height != other.Height)
-    RaiseErrorFmt<ELatticeError>("Lattices have different dimensions:  %dx%d vs  %dx%d.", Width,
-                                 Height, other.Width, other.Height);
+    RaiseErrorFmt<ELatticeError>("Lattices have different dimensions:  %dx%d vs  %dx%d.", Width, Height, other.Width,
+                                 other.Height);
 }
 
 void TLattice::MinWith(const TLattice& other) {
@@ -149,9 +144,7 @@ void TLattice::CopyShiftedFill(const TLattice& src, int32_t dx, int32_t dy, uint
   FillOutside(CopyRows(Pixels(), Width, Height, from, src.Width, src.Height, dx, dy), value);
 }
 
-void TLattice::Fill(uint16_t value) {
-  FillWords(Values(), value);
-}
+void TLattice::Fill(uint16_t value) { FillWords(Values(), value); }
 
 void TLattice::FillRect(const TRect& rect, uint16_t value) {
   FillRows(Pixels(), Width, Clipped(rect, Width, Height), value);

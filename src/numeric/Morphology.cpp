@@ -11,8 +11,7 @@ namespace orbelin {
 namespace {
 
 void CheckDistinct(const TLattice& dest, const TLattice& src) {
-  if (&dest == &src)
-    RaiseError<ELatticeError>("A morphology result cannot be written over its source.");
+  if (&dest == &src) RaiseError<ELatticeError>("A morphology result cannot be written over its source.");
 }
 
 // Bit (dy + 1) * 3 + (dx + 1) for every offset of the element, or 0 when an
@@ -40,8 +39,7 @@ bool TryNeighbourhood3x3(TLattice& dest, const TLattice& src, const TStructureEl
   TWordDynArray rowBuffer(size_t(src.Width));
   const TWordDynArray outsideRow(size_t(src.Width), outside);
   detail::Neighbourhood3x3({dest.Pixels(), src.Pixels(), src.Width, src.Height,
-                            mask == kSquareMask ? detail::TNeighbourhood::Square
-                                                : detail::TNeighbourhood::Cross,
+                            mask == kSquareMask ? detail::TNeighbourhood::Square : detail::TNeighbourhood::Cross,
                             extremum, outside, rowBuffer.data(), outsideRow.data()});
   return true;
 }
@@ -91,8 +89,7 @@ void DilateByShifts(TLattice& dest, const TLattice& src, const TStructureElement
     CombineShifted(dest, src, -element.Points[i].x, -element.Points[i].y, kMax);
 }
 
-void ErodeByShifts(TLattice& dest, const TLattice& src, const TStructureElement& element,
-                   bool borderMax) {
+void ErodeByShifts(TLattice& dest, const TLattice& src, const TStructureElement& element, bool borderMax) {
   CheckDistinct(dest, src);
   dest.InitLike(src, liNoFill);
   if (src.Count == 0) return;
@@ -101,8 +98,7 @@ void ErodeByShifts(TLattice& dest, const TLattice& src, const TStructureElement&
     // Without the origin, a pixel whose samples all lie outside has no
     // minimum: it stays 0; the others start from 65535.
     dest.Fill(0);
-    for (const TPoint& s : element.Points)
-      dest.FillRect({-s.x, -s.y, -s.x + src.Width, -s.y + src.Height}, 65535);
+    for (const TPoint& s : element.Points) dest.FillRect({-s.x, -s.y, -s.x + src.Width, -s.y + src.Height}, 65535);
     c = {0, 0};
   } else {
     dest.CopyShiftedFill(src, -c.x, -c.y, 0);

@@ -21,7 +21,6 @@ void Erode(TLattice& dest, const TLattice& src, const TStructureElement& element
 // public operations take a single-pass route for the 3×3 square and cross.
 // Kept callable so that tests hold the two routes equal.
 void DilateByShifts(TLattice& dest, const TLattice& src, const TStructureElement& element);
-void ErodeByShifts(TLattice& dest, const TLattice& src, const TStructureElement& element,
-                   bool borderMax);
+void ErodeByShifts(TLattice& dest, const TLattice& src, const TStructureElement& element, bool borderMax);
 
 }  // namespace orbelin

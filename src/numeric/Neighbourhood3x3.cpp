@@ -37,14 +37,10 @@ struct TSse2Lanes {
 
 }  // namespace
 
-void Neighbourhood3x3Scalar(const TNeighbourhoodJob& job) {
-  RunNeighbourhood<TScalarLanes>(job);
-}
+void Neighbourhood3x3Scalar(const TNeighbourhoodJob& job) { RunNeighbourhood<TScalarLanes>(job); }
 
 #ifdef ORBELIN_X86_VECTOR_PATHS
-void Neighbourhood3x3Sse2(const TNeighbourhoodJob& job) {
-  RunNeighbourhood<TSse2Lanes>(job);
-}
+void Neighbourhood3x3Sse2(const TNeighbourhoodJob& job) { RunNeighbourhood<TSse2Lanes>(job); }
 #endif
 
 void Neighbourhood3x3(const TNeighbourhoodJob& job) {

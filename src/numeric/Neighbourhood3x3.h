@@ -10,8 +10,8 @@ enum class TNeighbourhood { Square, Cross };
 enum class TExtremum { Min, Max };
 
 struct TNeighbourhoodJob {
-  uint16_t* dest;        // w × h, must not overlap src
-  const uint16_t* src;   // w × h
+  uint16_t* dest;       // w × h, must not overlap src
+  const uint16_t* src;  // w × h
   int32_t width;
   int32_t height;
   TNeighbourhood shape;

@@ -19,8 +19,6 @@ struct TAvx2Lanes {
 
 }  // namespace
 
-void Neighbourhood3x3Avx2(const TNeighbourhoodJob& job) {
-  RunNeighbourhood<TAvx2Lanes>(job);
-}
+void Neighbourhood3x3Avx2(const TNeighbourhoodJob& job) { RunNeighbourhood<TAvx2Lanes>(job); }
 
 }  // namespace orbelin::detail

@@ -44,18 +44,16 @@ uint16_t EdgePixel(const uint16_t* r0, const uint16_t* r1, const uint16_t* r2, i
 }
 
 template <class V, TExtremum E>
-void SquareRow(uint16_t* out, const uint16_t* r0, const uint16_t* r1, const uint16_t* r2,
-               uint16_t* column, int32_t w) {
+void SquareRow(uint16_t* out, const uint16_t* r0, const uint16_t* r1, const uint16_t* r2, uint16_t* column, int32_t w) {
   // Vertical extremum of the three rows, then horizontal extremum of three columns.
   int32_t i = 0;
   for (; i + V::N <= w; i += V::N)
-    V::Store(column + i,
-             VectorOp<V, E>(VectorOp<V, E>(V::Load(r0 + i), V::Load(r1 + i)), V::Load(r2 + i)));
+    V::Store(column + i, VectorOp<V, E>(VectorOp<V, E>(V::Load(r0 + i), V::Load(r1 + i)), V::Load(r2 + i)));
   for (; i < w; ++i) column[i] = ScalarOp(E, ScalarOp(E, r0[i], r1[i]), r2[i]);
   int32_t x = 1;
   for (; x + V::N <= w - 1; x += V::N)
-    V::Store(out + x, VectorOp<V, E>(VectorOp<V, E>(V::Load(column + x - 1), V::Load(column + x)),
-                                     V::Load(column + x + 1)));
+    V::Store(out + x,
+             VectorOp<V, E>(VectorOp<V, E>(V::Load(column + x - 1), V::Load(column + x)), V::Load(column + x + 1)));
   for (; x < w - 1; ++x) out[x] = ScalarOp(E, ScalarOp(E, column[x - 1], column[x]), column[x + 1]);
 }
 
@@ -69,8 +67,7 @@ void CrossRow(uint16_t* out, const uint16_t* r0, const uint16_t* r1, const uint1
     V::Store(out + x, VectorOp<V, E>(vertical, horizontal));
   }
   for (; x < w - 1; ++x)
-    out[x] = ScalarOp(E, ScalarOp(E, ScalarOp(E, r1[x - 1], r1[x]), r1[x + 1]),
-                      ScalarOp(E, r0[x], r2[x]));
+    out[x] = ScalarOp(E, ScalarOp(E, ScalarOp(E, r1[x - 1], r1[x]), r1[x + 1]), ScalarOp(E, r0[x], r2[x]));
 }
 
 template <class V, TExtremum E>

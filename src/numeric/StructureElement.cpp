@@ -37,9 +37,7 @@ void MakeBandedCross(TStructureElement& element, int32_t r, int32_t a) {
   }
 }
 
-int32_t PointCount(const TStructureElement& element) {
-  return int32_t(element.Points.size());
-}
+int32_t PointCount(const TStructureElement& element) { return int32_t(element.Points.size()); }
 
 TPoint PointAt(const TStructureElement& element, int32_t i) {
   if (i < 0 || size_t(i) >= element.Points.size())
@@ -47,13 +45,9 @@ TPoint PointAt(const TStructureElement& element, int32_t i) {
   return element.Points[size_t(i)];
 }
 
-int32_t PointX(const TStructureElement& element, int32_t i) {
-  return PointAt(element, i).x;
-}
+int32_t PointX(const TStructureElement& element, int32_t i) { return PointAt(element, i).x; }
 
-int32_t PointY(const TStructureElement& element, int32_t i) {
-  return PointAt(element, i).y;
-}
+int32_t PointY(const TStructureElement& element, int32_t i) { return PointAt(element, i).y; }
 
 TPoint NearestToOrigin(const TStructureElement& element) {
   if (element.Points.empty()) return {};

@@ -112,8 +112,8 @@ public:
   // Bounds grown by what a pen and the handles may paint outside them.
   TRect RepaintRect() const;
   // A marker of the given shape centred on view position (x, y).
-  void DrawMarker(QPainter& canvas, int32_t x, int32_t y, const TRoiBrush& brush, const TRoiPen& pen,
-                  uint8_t shape, int32_t size) const;
+  void DrawMarker(QPainter& canvas, int32_t x, int32_t y, const TRoiBrush& brush, const TRoiPen& pen, uint8_t shape,
+                  int32_t size) const;
 
   // Image to view conversion through the group's zoom; unchanged without a group.
   TPoint ToView(const TPoint& point) const;

@@ -39,8 +39,8 @@ public:
 
   // The actions of the first matching rule, else 0x7F (0x4F for a region with
   // a fixed number of points).
-  TRoiActions GetActions(Qt::KeyboardModifiers modifiers, Qt::MouseButton button,
-                         const TRegionOfInterest& region, THitKind hit, bool doubleClick) const;
+  TRoiActions GetActions(Qt::KeyboardModifiers modifiers, Qt::MouseButton button, const TRegionOfInterest& region,
+                         THitKind hit, bool doubleClick) const;
 
   tROIActionRecords Rules;
 };

@@ -19,8 +19,7 @@ bool IsEmptyRect(const TRect& rect) { return rect.right <= rect.left || rect.bot
 TRect UnionRect(const TRect& a, const TRect& b) {
   if (IsEmptyRect(a)) return IsEmptyRect(b) ? TRect{} : b;
   if (IsEmptyRect(b)) return a;
-  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-          std::max(a.bottom, b.bottom)};
+  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
 }
 
 // Coordinates far outside any picture are pinned instead of overflowing.

@@ -38,8 +38,7 @@ public:
   // Repaint request; the rectangle is in image pixels.
   std::function<void(TRoiGroup& group, const TRect& rect)> OnInvalidate;
   // May change the actions found for a region, point and hit kind.
-  std::function<void(int32_t regionIndex, int32_t pointIndex, THitKind hit, TRoiActions& actions)>
-      OnQueryAction;
+  std::function<void(int32_t regionIndex, int32_t pointIndex, THitKind hit, TRoiActions& actions)> OnQueryAction;
   std::function<void(TRegionOfInterest* region, int32_t pointIndex)> OnDragging;
   std::function<void(TRoiGroup& group, TRegionOfInterest* region, int32_t pointIndex)> OnSelect;
   std::function<void(TRoiGroup& group, TRegionOfInterest* region)> OnEnabledToggled;
@@ -149,8 +148,8 @@ private:
   void ReleaseUpdate();
   static void SaveBounds(TRegionOfInterest& region);
   void DrawRegions(QPainter& canvas, const TRect* onlyWithin, const TRect& clip);
-  void StartDrag(IRoiView* control, int32_t regionIndex, int32_t pointIndex, THitKind hit,
-                 TRoiActions actions, int32_t x, int32_t y);
+  void StartDrag(IRoiView* control, int32_t regionIndex, int32_t pointIndex, THitKind hit, TRoiActions actions,
+                 int32_t x, int32_t y);
   void EndDragOf(const TRegionOfInterest* region);
   // Regions Clear detached keep pointing here; they are told when the group goes.
   void ForgetDetached(const TRegionOfInterest* region);

@@ -10,14 +10,26 @@ namespace {
 
 Qt::CursorShape CursorForHit(THitKind kind) {
   switch (kind) {
-    case 1: return Qt::PointingHandCursor;
-    case 2: case 5: return Qt::SizeFDiagCursor;
-    case 3: case 4: return Qt::SizeBDiagCursor;
-    case 6: return Qt::CrossCursor;
-    case 7: case 10: return Qt::SizeVerCursor;
-    case 8: case 9: return Qt::SizeHorCursor;
-    case 11: return Qt::SizeAllCursor;
-    default: return Qt::ArrowCursor;
+    case 1:
+      return Qt::PointingHandCursor;
+    case 2:
+    case 5:
+      return Qt::SizeFDiagCursor;
+    case 3:
+    case 4:
+      return Qt::SizeBDiagCursor;
+    case 6:
+      return Qt::CrossCursor;
+    case 7:
+    case 10:
+      return Qt::SizeVerCursor;
+    case 8:
+    case 9:
+      return Qt::SizeHorCursor;
+    case 11:
+      return Qt::SizeAllCursor;
+    default:
+      return Qt::ArrowCursor;
   }
 }
 
@@ -90,8 +102,8 @@ THitKind TRoiGroup::FindHit(int32_t x, int32_t y, TRoiActions& actions, int32_t&
   return kHitNone;
 }
 
-void TRoiGroup::StartDrag(IRoiView* control, int32_t regionIndex, int32_t pointIndex, THitKind hit,
-                          TRoiActions actions, int32_t x, int32_t y) {
+void TRoiGroup::StartDrag(IRoiView* control, int32_t regionIndex, int32_t pointIndex, THitKind hit, TRoiActions actions,
+                          int32_t x, int32_t y) {
   SelectPoint(regionIndex, pointIndex);
   if (control != nullptr) control->CaptureMouse();
   TRegionOfInterest* region = Items(regionIndex);
@@ -205,8 +217,8 @@ bool TRoiGroup::MouseMove(IRoiView* control, const TShiftState& shift, int32_t v
     const THitKind kind = HitTestVisible(at.x, at.y, pointIndex, regionIndex);
     TRoiActions actions = 0;
     QueryActions(HeldButton(shift), shift, actions, kind, pointIndex, regionIndex);
-    const bool editable = (actions & kActSelect) && regionIndex >= 0 && regionIndex < Count() &&
-                          Items(regionIndex)->Enabled();
+    const bool editable =
+        (actions & kActSelect) && regionIndex >= 0 && regionIndex < Count() && Items(regionIndex)->Enabled();
     if (control != nullptr) control->SetCursor(editable ? CursorForHit(kind) : Qt::ArrowCursor);
   } else if (dragActions_ & kActDrag) {
     if (IsVertexHit(dragHit_))

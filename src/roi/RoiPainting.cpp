@@ -16,39 +16,65 @@ namespace {
 // System colours carry 0xFF in the top byte and a palette index below.
 QPalette::ColorRole SystemColorRole(uint32_t index) {
   switch (index) {
-    case 5: return QPalette::Base;              // window background
-    case 7: case 8: case 23: return QPalette::WindowText;
-    case 13: return QPalette::Highlight;
-    case 14: return QPalette::HighlightedText;
-    case 15: case 22: return QPalette::Button;
-    case 16: return QPalette::Mid;
-    case 17: return QPalette::PlaceholderText;
-    case 18: return QPalette::ButtonText;
-    case 20: return QPalette::Light;
-    case 21: return QPalette::Shadow;
-    case 24: return QPalette::ToolTipBase;
-    default: return QPalette::Window;
+    case 5:
+      return QPalette::Base;  // window background
+    case 7:
+    case 8:
+    case 23:
+      return QPalette::WindowText;
+    case 13:
+      return QPalette::Highlight;
+    case 14:
+      return QPalette::HighlightedText;
+    case 15:
+    case 22:
+      return QPalette::Button;
+    case 16:
+      return QPalette::Mid;
+    case 17:
+      return QPalette::PlaceholderText;
+    case 18:
+      return QPalette::ButtonText;
+    case 20:
+      return QPalette::Light;
+    case 21:
+      return QPalette::Shadow;
+    case 24:
+      return QPalette::ToolTipBase;
+    default:
+      return QPalette::Window;
   }
 }
 
 Qt::PenStyle QtPenStyle(TPenStyle style) {
   switch (style) {
-    case psDash: return Qt::DashLine;
-    case psDot: return Qt::DotLine;
-    case psDashDot: return Qt::DashDotLine;
-    case psDashDotDot: return Qt::DashDotDotLine;
-    default: return Qt::SolidLine;
+    case psDash:
+      return Qt::DashLine;
+    case psDot:
+      return Qt::DotLine;
+    case psDashDot:
+      return Qt::DashDotLine;
+    case psDashDotDot:
+      return Qt::DashDotDotLine;
+    default:
+      return Qt::SolidLine;
   }
 }
 
 Qt::BrushStyle QtHatchStyle(TBrushStyle style) {
   switch (style) {
-    case bsHorizontal: return Qt::HorPattern;
-    case bsVertical: return Qt::VerPattern;
-    case bsFDiagonal: return Qt::FDiagPattern;
-    case bsBDiagonal: return Qt::BDiagPattern;
-    case bsCross: return Qt::CrossPattern;
-    default: return Qt::DiagCrossPattern;
+    case bsHorizontal:
+      return Qt::HorPattern;
+    case bsVertical:
+      return Qt::VerPattern;
+    case bsFDiagonal:
+      return Qt::FDiagPattern;
+    case bsBDiagonal:
+      return Qt::BDiagPattern;
+    case bsCross:
+      return Qt::CrossPattern;
+    default:
+      return Qt::DiagCrossPattern;
   }
 }
 
@@ -132,20 +158,24 @@ TRoiBrush TRegionOfInterest::CreateHandleBrush(TColor color, TBrushStyle style) 
   return MakeRoiBrush(color, static_cast<uint8_t>((BrushAlpha + 255) / 2), style);
 }
 
-void TRegionOfInterest::DrawMarker(QPainter& canvas, int32_t x, int32_t y, const TRoiBrush& brush,
-                                   const TRoiPen& pen, uint8_t shape, int32_t size) const {
+void TRegionOfInterest::DrawMarker(QPainter& canvas, int32_t x, int32_t y, const TRoiBrush& brush, const TRoiPen& pen,
+                                   uint8_t shape, int32_t size) const {
   if (!brush && !pen) return;
   const int32_t half = size / 2;
   const QRectF box(x - half, y - half, size, size);
   QPainterPath path;
   switch (shape) {
-    case 0: path.addEllipse(box); break;
+    case 0:
+      path.addEllipse(box);
+      break;
     case 1: {
       const qreal arc = std::min(2 * half, size);
       path.addRoundedRect(box, arc / 2, arc / 2);
       break;
     }
-    case 2: path.addRect(box); break;
+    case 2:
+      path.addRect(box);
+      break;
     default: {
       const double radius = (size + 1) / 2.0;
       const TPoints outline = MarkerShapePolygon(shape, radius, radius);

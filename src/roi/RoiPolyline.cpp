@@ -30,14 +30,14 @@ struct TEdgeTest {
     if (y1 == y2) return std::llabs(y - y1) <= tolerance && ((x < x1) != (x < x2));
     const bool inSpan = (y1 < y && y <= y2) || (y2 < y && y <= y1);
     if (std::llabs(y2 - y1) >= std::llabs(x2 - x1)) {
-      const int64_t xi = RoundToInt64(static_cast<double>(x2 - x1) / static_cast<double>(y2 - y1) *
-                                      static_cast<double>(y - y1)) + x1;
+      const int64_t xi =
+          RoundToInt64(static_cast<double>(x2 - x1) / static_cast<double>(y2 - y1) * static_cast<double>(y - y1)) + x1;
       if (std::llabs(xi - x) <= tolerance) return inSpan;
       if (inSpan && x > xi) ++crossings;
       return false;
     }
-    const int64_t yi = RoundToInt64(static_cast<double>(y2 - y1) / static_cast<double>(x2 - x1) *
-                                    static_cast<double>(x - x1)) + y1;
+    const int64_t yi =
+        RoundToInt64(static_cast<double>(y2 - y1) / static_cast<double>(x2 - x1) * static_cast<double>(x - x1)) + y1;
     if (std::llabs(yi - y) <= tolerance && ((x < x1) != (x < x2))) return true;
     if (inSpan) {
       const bool risesRight = (x1 < x2) == (y1 < y2);

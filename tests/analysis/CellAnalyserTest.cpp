@@ -13,8 +13,7 @@ namespace {
 // One frame of synthetic channels: bright disks and spots.
 class Scene {
 public:
-  Scene(int32_t w, int32_t h, std::vector<TDetectionAlgorithm> kinds, double pixelSize = 1.6e-7)
-      : w_(w), h_(h) {
+  Scene(int32_t w, int32_t h, std::vector<TDetectionAlgorithm> kinds, double pixelSize = 1.6e-7) : w_(w), h_(h) {
     for (size_t i = 0; i < kinds.size(); ++i) {
       TChannelInfo info;
       info.Index = static_cast<int32_t>(i);
@@ -37,8 +36,7 @@ public:
   void Disk(int32_t c, int32_t cx, int32_t cy, int32_t r, uint16_t value) {
     for (int32_t y = std::max(cy - r, 0); y <= std::min(cy + r, h_ - 1); ++y)
       for (int32_t x = std::max(cx - r, 0); x <= std::min(cx + r, w_ - 1); ++x)
-        if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r)
-          Plane(c)[static_cast<size_t>(y) * w_ + x] = value;
+        if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r) Plane(c)[static_cast<size_t>(y) * w_ + x] = value;
   }
   // A 5 × 5 spot centred on (cx, cy).
   void Spot(int32_t c, int32_t cx, int32_t cy, uint16_t value) {

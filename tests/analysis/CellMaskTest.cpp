@@ -65,8 +65,10 @@ TEST(CellMaskTest, PixelsOutsideTheAreaAreDropped) {
   EXPECT_EQ(mask[36], 7);
 
   // Far-reaching outlines cost no more than near ones.
-  RasterizeCellMask(mask, 6, 6, {{-2000000000, -2000000000}, {2000000000, -2000000000},
-                                 {2000000000, 2000000000}, {-2000000000, 2000000000}}, 1, 1);
+  RasterizeCellMask(
+      mask, 6, 6,
+      {{-2000000000, -2000000000}, {2000000000, -2000000000}, {2000000000, 2000000000}, {-2000000000, 2000000000}}, 1,
+      1);
   EXPECT_EQ(Picture(mask, 6, 6), Expected(6, 6, [](int32_t, int32_t) { return true; }));
   RasterizeCellMask(mask, 6, 6, {{100, 100}, {110, 100}, {110, 110}}, 0, 0);
   EXPECT_EQ(Picture(mask, 6, 6), Expected(6, 6, [](int32_t, int32_t) { return false; }));

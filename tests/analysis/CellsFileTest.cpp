@@ -24,7 +24,8 @@ TEST(CellsFile, ReadsWhatItWrites) {
 }
 
 TEST(CellsFile, OptionalPartsAndFractionalCoordinates) {
-  const TCellsFile cells = ParseCellsFile(R"({"cells": [{"outline": [[1.4, 2.6], [5, 2], [5, 8]], "mtoc": null}]})", "c");
+  const TCellsFile cells =
+      ParseCellsFile(R"({"cells": [{"outline": [[1.4, 2.6], [5, 2], [5, 8]], "mtoc": null}]})", "c");
   EXPECT_TRUE(cells.Image.empty());
   ASSERT_EQ(cells.Cells.size(), 1u);
   EXPECT_EQ(cells.Cells[0].Frame, 0);

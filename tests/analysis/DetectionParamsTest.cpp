@@ -12,12 +12,11 @@ TEST(DetectionParamsTest, BackgroundRadiusFollowsThePixelSizeWithinEightToHundre
     int32_t radius;
   };
   const Case cases[] = {
-      {daNucleus, 0.1e-6, 100},  // exactly at the upper limit
-      {daNucleus, 0.05e-6, 100}, // 200, lowered
-      {daNucleus, 0.5e-6, 20},
-      {daCentrosome, 0.5e-6, 8},  // 5, raised
-      {daNucleus, 0, 62},         // uncalibrated: Round(62.5), half to even
-      {daGolgi, 0, 16},           // Round(15.625)
+      {daNucleus, 0.1e-6, 100},                              // exactly at the upper limit
+      {daNucleus, 0.05e-6, 100},                             // 200, lowered
+      {daNucleus, 0.5e-6, 20},   {daCentrosome, 0.5e-6, 8},  // 5, raised
+      {daNucleus, 0, 62},                                    // uncalibrated: Round(62.5), half to even
+      {daGolgi, 0, 16},                                      // Round(15.625)
       {daVesicles, -1, 16},
   };
   for (const Case& c : cases)
@@ -32,9 +31,8 @@ TEST(DetectionParamsTest, AreaLimitsInPixels) {
     int64_t min, max;
   };
   const Case cases[] = {
-      {daNucleus, 1.6e-7, 976, 976563},   {daCentrosome, 1.6e-7, 3, 195313},
-      {daGolgi, 1.6e-7, 3, 195313},       {daCilium, 1.6e-7, 3, 3907},
-      {daVesicles, 1.6e-7, 1, 3907},      {daNucleus, 0, 2500, 2500000},
+      {daNucleus, 1.6e-7, 976, 976563}, {daCentrosome, 1.6e-7, 3, 195313}, {daGolgi, 1.6e-7, 3, 195313},
+      {daCilium, 1.6e-7, 3, 3907},      {daVesicles, 1.6e-7, 1, 3907},     {daNucleus, 0, 2500, 2500000},
       {daVesicles, 0, 5, 10000},
   };
   for (const Case& c : cases) {

@@ -34,8 +34,8 @@ TEST(GroundTruth, DemoCellsAreMeasuredWhereTheyWereDrawn) {
   for (size_t i = 0; i < image.Cells.size(); ++i) {
     const TDemoCell& truth = image.Cells[i];
     const auto& cell = static_cast<const TCellData&>(*frames[0].Cells[i]);
-    const double centre = Distance(cell.SignalCentroid[n].x, cell.SignalCentroid[n].y, truth.NucleusCentre.x,
-                                   truth.NucleusCentre.y);
+    const double centre =
+        Distance(cell.SignalCentroid[n].x, cell.SignalCentroid[n].y, truth.NucleusCentre.x, truth.NucleusCentre.y);
     const double size = std::abs(cell.ObjectSize[n] - truth.NucleusArea) / truth.NucleusArea;
     const double mtoc = Distance(cell.MtocPosition.x, cell.MtocPosition.y, truth.Centrosome.x, truth.Centrosome.y);
     const double golgi =
@@ -51,9 +51,10 @@ TEST(GroundTruth, DemoCellsAreMeasuredWhereTheyWereDrawn) {
     worstMtoc = std::max(worstMtoc, mtoc);
     worstGolgi = std::max(worstGolgi, golgi);
   }
-  std::printf("worst errors over %zu cells: nucleus centre %.2f px, nuclear size %.1f %%, MTOC %.2f px, "
-              "Golgi centre %.2f px\n",
-              image.Cells.size(), worstCentre, 100 * worstSize, worstMtoc, worstGolgi);
+  std::printf(
+      "worst errors over %zu cells: nucleus centre %.2f px, nuclear size %.1f %%, MTOC %.2f px, "
+      "Golgi centre %.2f px\n",
+      image.Cells.size(), worstCentre, 100 * worstSize, worstMtoc, worstGolgi);
 }
 
 }  // namespace

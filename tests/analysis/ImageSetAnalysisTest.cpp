@@ -2,8 +2,8 @@
 
 #include "analysis/CellAnalyser.h"
 #include "analysis/CellData.h"
-#include "document/ImageSet.h"
 #include "document/FakeImageFiles.h"
+#include "document/ImageSet.h"
 
 namespace orbelin {
 namespace {

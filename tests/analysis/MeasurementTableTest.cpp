@@ -27,8 +27,8 @@ TChannelInfos MakeChannels(const std::vector<TDetectionAlgorithm>& kinds) {
 
 // A triangle whose centroid is (22/3, 3) and whose area is 54, moved by dx.
 TCellData& AddCell(TFrame& frame, int32_t channelCount, int32_t dx = 0) {
-  auto cell = std::make_unique<TCellData>(
-      std::make_unique<TPlainCellShapes>(TPoints{{0 + dx, 0}, {12 + dx, 0}, {10 + dx, 9}}));
+  auto cell =
+      std::make_unique<TCellData>(std::make_unique<TPlainCellShapes>(TPoints{{0 + dx, 0}, {12 + dx, 0}, {10 + dx, 9}}));
   cell->ResizeArrays(channelCount);
   TCellData& result = *cell;
   frame.AddCell(std::move(cell));
@@ -57,9 +57,14 @@ TEST(MeasurementFormat, RealValuesKeepTheirWidthAndSeparator) {
     char separator;
     const char* text;
   } cases[] = {
-      {7.4, 0, '.', " 7"},       {3.14159, 2, '.', "3.14"},   {12.5, 0, '.', "12"},  // half to even
-      {13.5, 0, '.', "14"},      {-1.5, 0, '.', "-2"},        {0, 2, '.', "0.00"},
-      {1234.567, 2, ',', "1234,57"}, {3037000499.97605, 2, '.', "3037000499.98"},
+      {7.4, 0, '.', " 7"},
+      {3.14159, 2, '.', "3.14"},
+      {12.5, 0, '.', "12"},  // half to even
+      {13.5, 0, '.', "14"},
+      {-1.5, 0, '.', "-2"},
+      {0, 2, '.', "0.00"},
+      {1234.567, 2, ',', "1234,57"},
+      {3037000499.97605, 2, '.', "3037000499.98"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(FormatMeasurement(c.value, c.decimals, c.separator), c.text) << c.value << " with " << c.decimals;
@@ -77,7 +82,7 @@ TEST(MeasurementTable, MeasurementRowsListEveryCellOfEveryFrameInOrder) {
   first.SignalNucleusDistance[1] = 3037000499.97605;  // no nucleus found in the cell
   TCellData& second = AddCell(frames[0], 2, 100);
   second.MtocDetected = {5, 6};
-  second.MtocPosition = {7, 8};  // dragged by the user
+  second.MtocPosition = {7, 8};               // dragged by the user
   second.SignalOnNucleus[1] = 4294967296ull;  // past 32 bits, printed in full
   AddCell(frames[1], 2);
 

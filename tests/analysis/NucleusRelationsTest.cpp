@@ -101,8 +101,8 @@ TEST(NucleusRelationsTest, NearestNucleusPixelEqualsTheFullSearch) {
       for (int32_t x = 0; x < 41; ++x) {
         const uint16_t v = scene.objects[static_cast<size_t>(y) * 41 + x];
         if (v == 0) continue;
-        const double d = std::sqrt(static_cast<double>(
-            NucleusSquaredDistanceBruteForce(nucleus, scene.nucleus, 41, x, y)));
+        const double d =
+            std::sqrt(static_cast<double>(NucleusSquaredDistanceBruteForce(nucleus, scene.nucleus, 41, x, y)));
         sum += d;
         weighted += v * d;
       }

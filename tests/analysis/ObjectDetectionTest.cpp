@@ -21,7 +21,9 @@ struct Detection {
   TDetectionWork work;
 
   Detection(int32_t width, int32_t height, uint16_t background)
-      : w(width), h(height), plane(static_cast<size_t>(width) * height, background),
+      : w(width),
+        h(height),
+        plane(static_cast<size_t>(width) * height, background),
         mask((static_cast<size_t>(width) + 15) / 16 * height, 0),
         cellMask(static_cast<size_t>(width) * height, 1),
         outline{{0, 0}, {width - 1, 0}, {width - 1, height - 1}, {0, height - 1}} {

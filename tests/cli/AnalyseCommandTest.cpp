@@ -72,8 +72,8 @@ TEST_F(CliAnalyse, DemoThenAnalyseGivesATableForEveryCell) {
   }
 
   // With no files named, the image comes from the cells file; one row per cell to a file.
-  const test::TRun byCell = RunCli(
-      *dir_, "analyse --cells '" + Demo() + "/cells.json'" + kinds + " --by-cell --out " + Quoted("table.tsv"));
+  const test::TRun byCell =
+      RunCli(*dir_, "analyse --cells '" + Demo() + "/cells.json'" + kinds + " --by-cell --out " + Quoted("table.tsv"));
   ASSERT_EQ(byCell.status, 0) << byCell.err;
   EXPECT_EQ(byCell.out, "");
   const std::vector<std::string> cellLines = SplitText(test::Slurp(dir_->File("table.tsv")), "\r\n");
@@ -94,8 +94,8 @@ TEST_F(CliAnalyse, AHandPlacedMarkerIsAManualCorrection) {
   const std::string text = "{\"cells\": [" + first + second + "]}";
   test::WriteFile(dir_->File("moved.json"), std::vector<uint8_t>(text.begin(), text.end()));
 
-  const test::TRun run = RunCli(*dir_, "analyse '" + Demo() + "/cell-B.tif' --cells " + Quoted("moved.json") +
-                                              " --kind 2=centrosome");
+  const test::TRun run =
+      RunCli(*dir_, "analyse '" + Demo() + "/cell-B.tif' --cells " + Quoted("moved.json") + " --kind 2=centrosome");
   ASSERT_EQ(run.status, 0) << run.err;
   auto rows = Rows(SplitText(run.out, "\r\n"));
   EXPECT_EQ(rows["MTOC center-X"][0], "40");
@@ -105,7 +105,8 @@ TEST_F(CliAnalyse, AHandPlacedMarkerIsAManualCorrection) {
 }
 
 TEST_F(CliAnalyse, EmptyCasesBadFilesAndBadArguments) {
-  test::WriteFile(dir_->File("none.json"), std::vector<uint8_t>{'{', '"', 'c', 'e', 'l', 'l', 's', '"', ':', '[', ']', '}'});
+  test::WriteFile(dir_->File("none.json"),
+                  std::vector<uint8_t>{'{', '"', 'c', 'e', 'l', 'l', 's', '"', ':', '[', ']', '}'});
   test::WriteFile(dir_->File("broken.json"), std::vector<uint8_t>{'{', '"', 'c', 'e', 'l', 'l', 's', '"', ':', '['});
   test::WriteFile(dir_->File("junk.tif"), std::vector<uint8_t>(64, 'x'));
   const std::string later = "{\"cells\": [{\"frame\": 1, \"outline\": [[1, 1], [9, 1], [9, 9]]}]}";
@@ -122,12 +123,15 @@ TEST_F(CliAnalyse, EmptyCasesBadFilesAndBadArguments) {
       {image + " --cells " + Quoted("broken.json"), 1,
        "orbelin-cli analyse: " + dir_->File("broken.json") + ": malformed JSON: parse error at line 1, column 11"},
       {image + " --cells " + Quoted("missing.json"), 1, "orbelin-cli analyse: " + dir_->File("missing.json")},
-      {" " + Quoted("junk.tif") + cells, 1, "orbelin-cli analyse: " + dir_->File("junk.tif") + ": not a readable image"},
+      {" " + Quoted("junk.tif") + cells, 1,
+       "orbelin-cli analyse: " + dir_->File("junk.tif") + ": not a readable image"},
       {image + " --cells " + Quoted("later.json"), 1,
        "orbelin-cli analyse: " + dir_->File("later.json") + ": frame 1 at /cells/0/frame, the image has 1 frames"},
-      {image + cells + " --out " + Quoted("no/such/folder/t.tsv"), 1, "orbelin-cli analyse: " + dir_->File("no/such/folder/t.tsv")},
+      {image + cells + " --out " + Quoted("no/such/folder/t.tsv"), 1,
+       "orbelin-cli analyse: " + dir_->File("no/such/folder/t.tsv")},
       {image, 2, "usage: orbelin-cli analyse"},
-      {image + cells + " --kind X=nucleus", 2, "orbelin-cli analyse: no channel \"X\"; the channels are: 0=B 1=G 2=R\n"},
+      {image + cells + " --kind X=nucleus", 2,
+       "orbelin-cli analyse: no channel \"X\"; the channels are: 0=B 1=G 2=R\n"},
       {image + cells + " --kind B=organelle", 2, "orbelin-cli analyse: \"B=organelle\" is not CHANNEL=KIND"},
   };
   for (const auto& c : cases) {

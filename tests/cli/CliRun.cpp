@@ -18,7 +18,8 @@ std::string Slurp(const std::string& path) {
 TRun RunCli(const TempDir& dir, const std::string& arguments) {
   const std::string out = dir.File("stdout.txt");
   const std::string err = dir.File("stderr.txt");
-  const std::string command = std::string("'") + ORBELIN_CLI_PATH + "' " + arguments + " >'" + out + "' 2>'" + err + "'";
+  const std::string command =
+      std::string("'") + ORBELIN_CLI_PATH + "' " + arguments + " >'" + out + "' 2>'" + err + "'";
   const int raw = std::system(command.c_str());
   TRun run;
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

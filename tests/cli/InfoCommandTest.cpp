@@ -15,9 +15,9 @@ TEST(CliInfo, DescribesReadableFilesAndReportsTheOthers) {
   const std::string stack = dir.File("stack.tif");
   const std::string junk = dir.File("junk.tif");
   // 2.54 pixels per centimetre: 3937.01 µm per pixel.
-  test::WriteFile(stack, fixtures::WriteTiff({.extraTags = {fixtures::RationalTag(282, 254, 100),
-                                                            fixtures::ShortTag(296, {3})}},
-                                             3, 2, {{1, 2, 3, 4, 5, 6}, {6, 5, 4, 3, 2, 1}}));
+  test::WriteFile(
+      stack, fixtures::WriteTiff({.extraTags = {fixtures::RationalTag(282, 254, 100), fixtures::ShortTag(296, {3})}}, 3,
+                                 2, {{1, 2, 3, 4, 5, 6}, {6, 5, 4, 3, 2, 1}}));
   test::WriteFile(junk, std::vector<uint8_t>(64, 'x'));
 
   const TRun good = RunCli(dir, "info '" + stack + "'");

@@ -144,7 +144,8 @@ TEST(CliCorpus, CziInfoAndPlaneMatchTheReference) {
   EXPECT_EQ(description["channels"][1]["name"], "LED470");
 
   const std::string out = dir.File("plane.pgm");
-  const TRun plane = RunCli(dir, "plane " + Quoted(czi) + " --position 0 --channel 0 --time 0 --plane 0 --out " + Quoted(out));
+  const TRun plane =
+      RunCli(dir, "plane " + Quoted(czi) + " --position 0 --channel 0 --time 0 --plane 0 --out " + Quoted(out));
   ASSERT_EQ(plane.status, 0) << plane.err;
   const std::string pgm = test::Slurp(out);
   const std::string header = "P5\n240 170\n65535\n";

@@ -39,8 +39,10 @@ struct RenderCommand : ::testing::Test {
 
   void SetUp() override {
     fixtures::TTiffOptions options;
-    test::WriteFile(green, fixtures::WriteTiff(options, 4, 2, {{0, 0, 0, 0, 255, 255, 255, 255}, {9, 9, 9, 9, 9, 9, 9, 9}}));
-    test::WriteFile(red, fixtures::WriteTiff(options, 4, 2, {{0, 255, 0, 255, 0, 255, 0, 255}, {1, 1, 1, 1, 1, 1, 1, 1}}));
+    test::WriteFile(green,
+                    fixtures::WriteTiff(options, 4, 2, {{0, 0, 0, 0, 255, 255, 255, 255}, {9, 9, 9, 9, 9, 9, 9, 9}}));
+    test::WriteFile(red,
+                    fixtures::WriteTiff(options, 4, 2, {{0, 255, 0, 255, 0, 255, 0, 255}, {1, 1, 1, 1, 1, 1, 1, 1}}));
   }
 };
 

@@ -31,18 +31,17 @@ TEST(MatchesChannelRule, NamesAgainstTheGreenRule) {
     bool matches;
   } cases[] = {
       {"", false},
-      {"g", true},          // exact after upper-casing
-      {"EGFP", true},       // contains
-      {"egfp", false},      // contains is case-sensitive
-      {"Ex488", true},      // trailing number in range
-      {"Cy5 650", false},   // trailing number out of range
-      {"488 nm", true},     // characters after the last digits are ignored
-      {"W1 405 x 2", false},  // the last digit run counts, not the first
-      {"Mono", false},      // no digit at all
+      {"g", true},                         // exact after upper-casing
+      {"EGFP", true},                      // contains
+      {"egfp", false},                     // contains is case-sensitive
+      {"Ex488", true},                     // trailing number in range
+      {"Cy5 650", false},                  // trailing number out of range
+      {"488 nm", true},                    // characters after the last digits are ignored
+      {"W1 405 x 2", false},               // the last digit run counts, not the first
+      {"Mono", false},                     // no digit at all
       {"99999999999999999999999", false},  // no overflow on absurd numbers
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(MatchesChannelRule(c.name, exact, contains, 420, 530), c.matches) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(MatchesChannelRule(c.name, exact, contains, 420, 530), c.matches) << c.name;
 }
 
 TEST(AssignColorSlots, NamedChannelsFollowTheRulesThenFillInOrder) {

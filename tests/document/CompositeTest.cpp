@@ -109,7 +109,8 @@ TEST_F(Composite, WideRowsMatchAPerPixelMaximum) {
   constexpr int32_t width = 600, height = 3;
   std::vector<TWordDynArray> planes(4, TWordDynArray(width * height));
   for (size_t c = 0; c < planes.size(); ++c)
-    for (size_t i = 0; i < planes[c].size(); ++i) planes[c][i] = static_cast<uint16_t>((i * (31 + 2 * c) + 7 * c) % 256);
+    for (size_t i = 0; i < planes[c].size(); ++i)
+      planes[c][i] = static_cast<uint16_t>((i * (31 + 2 * c) + 7 * c) % 256);
   Open(planes, width, height);
   const std::pair<TColorSlot, int32_t> slots[] = {{csMagenta, 0}, {csRed, 1}, {csGreen, 2}, {csCyan, 3}};
   for (const auto& [slot, channel] : slots) set.SetSlotChannel(slot, channel);
@@ -136,11 +137,11 @@ TEST(AutomaticDisplayRange, ContrastCutOffsOnAKnownHistogram) {
     uint16_t low;
     uint16_t high;
   } cases[] = {
-      {0.001, 149, 9990},   // 10 at the top, Round(10000 × 0.001 × 15) = 150 at the bottom
+      {0.001, 149, 9990},    // 10 at the top, Round(10000 × 0.001 × 15) = 150 at the bottom
       {0.0099, 1484, 9901},  // k = 15 below 0.01
-      {0.01, 999, 9900},    // k = 10 from 0.01
+      {0.01, 999, 9900},     // k = 10 from 0.01
       {0.0999, 9989, 9001},  // k = 10 below 0.1
-      {0.1, 5999, 9000},    // k = 6 from 0.1
+      {0.1, 5999, 9000},     // k = 6 from 0.1
   };
   for (const auto& c : cases) {
     const TDisplayRange range = AutomaticDisplayRange(data, 10000, c.contrast, 16);
@@ -243,8 +244,8 @@ TEST(MapRangeSamples, EqualsTheRangeTableOnEverySample) {
   // odd tail), for ordinary, one-wide, empty, inverted and full ranges.
   std::vector<uint16_t> samples(65536 + 5);
   for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<uint16_t>(i * 3);
-  const TDisplayRange ranges[] = {{100, 4100}, {500, 501}, {500, 500}, {900, 20}, {0, 65535}, {0, 1}, {65534, 65535},
-                                  {65535, 65535}, {1, 65534}, {0, 0}};
+  const TDisplayRange ranges[] = {{100, 4100}, {500, 501},     {500, 500},     {900, 20},  {0, 65535},
+                                  {0, 1},      {65534, 65535}, {65535, 65535}, {1, 65534}, {0, 0}};
   for (const TDisplayRange& range : ranges) {
     TByteDynArray table;
     FillRangeLut(range, table);

@@ -10,7 +10,8 @@ TRegionOfInterest* Roi(int& tag) { return reinterpret_cast<TRegionOfInterest*>(&
 
 class TTestCell final : public TCellBase {
 public:
-  TTestCell(TRegionOfInterest* outline, TRegionOfInterest* dot, int& freed) : outline_(outline), dot_(dot), freed_(freed) {}
+  TTestCell(TRegionOfInterest* outline, TRegionOfInterest* dot, int& freed)
+      : outline_(outline), dot_(dot), freed_(freed) {}
   ~TTestCell() override {
     if (owns_) ++freed_;
   }

@@ -123,10 +123,9 @@ TEST(OpenFiles, DisplayBitsFromSignificantBitsOrTheLargestSample) {
     bool viaReader;
     int32_t displayBits;
   } cases[] = {
-      {255, 0, 8, false, 8},   {300, 0, 8, false, 10},  {4095, 0, 16, false, 12},
-      {5000, 0, 16, false, 14}, {40000, 0, 16, false, 16},
-      {300, 12, 16, true, 12},  // the reader's significant bits win
-      {300, 0, 8, true, 8},     // a reader of 8-bit samples means 8 bits
+      {255, 0, 8, false, 8},     {300, 0, 8, false, 10},  {4095, 0, 16, false, 12}, {5000, 0, 16, false, 14},
+      {40000, 0, 16, false, 16}, {300, 12, 16, true, 12},  // the reader's significant bits win
+      {300, 0, 8, true, 8},                                // a reader of 8-bit samples means 8 bits
       {300, 0, 16, true, 10},
   };
   for (const auto& c : cases) {
@@ -200,7 +199,7 @@ TEST(LoadPlane, CountsTheHistogramAndKeepsTheReaderOpen) {
 
   // The plane reader is reopened only when the file changes.
   EXPECT_EQ(files.ReadersCreated(), 2 + 1);  // one per description, one kept for planes
-  EXPECT_EQ(files.ReaderOpens(), 2 + 2);  // two describing opens, then one per file
+  EXPECT_EQ(files.ReaderOpens(), 2 + 2);     // two describing opens, then one per file
   set.GoToFrame(1);
   EXPECT_EQ(files.ReaderOpens(), 4 + 2);
   EXPECT_EQ(set.Frames()[1].ChannelData[3].MinValue, 2);
@@ -231,7 +230,8 @@ struct Trimming : ::testing::Test {
   int aboveLimitFor = 0;  // measurements that report too much memory
 
   void SetUp() override {
-    set.SetResidentSetSource([this] { return ++measurements <= aboveLimitFor ? kWorkingSetLimit + 1 : kWorkingSetLimit; });
+    set.SetResidentSetSource(
+        [this] { return ++measurements <= aboveLimitFor ? kWorkingSetLimit + 1 : kWorkingSetLimit; });
     set.OpenFiles({files.AddTiff("seven.tif", Stack({1, 2, 3, 4, 5, 6, 7}))});
     for (int32_t f = 0; f < 7; ++f) {
       set.LoadPlane(0, f);

@@ -17,7 +17,8 @@ TEST(TiffImageSet, OpensSiblingStacksThroughTheTiffReader) {
   const std::string green = dir.File("a-G.tif");
   test::WriteFile(green, fixtures::WriteTiff(options, 3, 2, {{1, 2, 3, 4, 5, 300}, {7, 7, 7, 7, 7, 7}}));
   options.bigEndian = true;
-  test::WriteFile(dir.File("a-FAR RED.tif"), fixtures::WriteTiff(options, 3, 2, {{9, 9, 9, 9, 9, 9}, {8, 8, 8, 8, 8, 8}, {1, 1, 1, 1, 1, 1}}));
+  test::WriteFile(dir.File("a-FAR RED.tif"),
+                  fixtures::WriteTiff(options, 3, 2, {{9, 9, 9, 9, 9, 9}, {8, 8, 8, 8, 8, 8}, {1, 1, 1, 1, 1, 1}}));
 
   TImageSet set;
   set.OpenFiles({green});

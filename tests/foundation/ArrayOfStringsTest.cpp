@@ -57,8 +57,7 @@ TEST(ArrayOfStrings, JoinRangeRules) {
     const char* expected;
   };
   const Case cases[] = {
-      {5, 2, ""}, {-3, 2, "x, y"}, {0, 0, ""}, {1, -1, ""}, {1, 1, "y"},
-      {1, 10, "y, z"}, {0, 3, "x, y, z"}, {3, 1, ""},
+      {5, 2, ""}, {-3, 2, "x, y"}, {0, 0, ""}, {1, -1, ""}, {1, 1, "y"}, {1, 10, "y, z"}, {0, 3, "x, y, z"}, {3, 1, ""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(three.Join(", ", c.from, c.n), c.expected) << c.from << "," << c.n;

@@ -14,7 +14,7 @@ TEST(ArrayOperations, DeleteCountsBackAndCutsToTheEnd) {
     TIntegers left;
   };
   const Case cases[] = {
-      {-1, 5, 1, {0, 1, 2}},  {1, 2, 2, {0, 3}},      {1, 99, 3, {0}}, {4, 1, 0, {0, 1, 2, 3}},
+      {-1, 5, 1, {0, 1, 2}},   {1, 2, 2, {0, 3}},        {1, 99, 3, {0}},       {4, 1, 0, {0, 1, 2, 3}},
       {0, 0, 0, {0, 1, 2, 3}}, {2, -1, 0, {0, 1, 2, 3}}, {-4, 1, 1, {1, 2, 3}},
   };
   for (const Case& c : cases) {
@@ -32,7 +32,10 @@ TEST(ArrayOperations, InsertCountsBackAndAppendsBeyondTheEnd) {
     TIntegers after;
   };
   const Case cases[] = {
-      {10, 3, {0, 1, 2, 9}}, {3, 3, {0, 1, 2, 9}}, {0, 0, {9, 0, 1, 2}}, {-1, 2, {0, 1, 9, 2}},
+      {10, 3, {0, 1, 2, 9}},
+      {3, 3, {0, 1, 2, 9}},
+      {0, 0, {9, 0, 1, 2}},
+      {-1, 2, {0, 1, 9, 2}},
   };
   for (const Case& c : cases) {
     TIntegers items{0, 1, 2};

@@ -25,8 +25,8 @@ TEST(Logger, GetOutsideTheHeldLinesRaises) {
   TLogger logger;
   logger.Add("one");
   logger.Add("two");
-  for (const auto& [index, message] : {std::pair{2, "Index (2) out of range (0 - 1)."},
-                                       std::pair{-1, "Index (-1) out of range (0 - 1)."}}) {
+  for (const auto& [index, message] :
+       {std::pair{2, "Index (2) out of range (0 - 1)."}, std::pair{-1, "Index (-1) out of range (0 - 1)."}}) {
     try {
       logger.Get(index);
       ADD_FAILURE() << "no exception for " << index;
@@ -46,8 +46,10 @@ TEST(Logger, StampsLocalDateTimeCountedFrom1899) {
   TLogger logger;
   logger.Add("x", 3);
   const double utcDays = static_cast<double>(std::time(nullptr)) / 86400.0 + 25569.0;
-  if (saved != nullptr) setenv("TZ", restore.c_str(), 1);
-  else unsetenv("TZ");
+  if (saved != nullptr)
+    setenv("TZ", restore.c_str(), 1);
+  else
+    unsetenv("TZ");
   tzset();
 
   const TLogger::TLogItem& item = logger.Items()[0];
@@ -59,9 +61,7 @@ TEST(Logger, ProcessWideLogAddsLevelZeroLines) {
   Log("opened");
   Log("failed to open");
   EXPECT_EQ(Logger().Last(), "failed to open");
-  EXPECT_EQ(Logger().Items()[static_cast<size_t>((Logger().Start() + Logger().Count() - 1) %
-                                                 TLogger::Capacity)]
-                .Level,
+  EXPECT_EQ(Logger().Items()[static_cast<size_t>((Logger().Start() + Logger().Count() - 1) % TLogger::Capacity)].Level,
             0);
   EXPECT_EQ(&Logger(), &Logger());
 }

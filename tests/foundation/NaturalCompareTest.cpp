@@ -15,12 +15,23 @@ TEST(NaturalCompare, OrdersDigitRunsByValue) {
     int expected;
   };
   const Case cases[] = {
-      {"a2", "a10", -1},       {"a01", "a1", 0},      {"a", "a1", -1},
-      {"x0b", "x00c", -1},     {"img10", "img9", 1},  {"B", "a", -1},
-      {"a100", "a20", 1},      {"", "", 0},           {"", "a", -1},
-      {"a1b2", "a1b10", -1},   {"a1x", "a12", -1},    {"ab", "a1", 1},
-      {"file007.tif", "file7.tif", 0},                {"a000x", "a0y", -1},
-      {"t2_c10", "t2_c9", 1},  {"9", "10", -1},       {"\xC3\xA9", "z", 1},
+      {"a2", "a10", -1},
+      {"a01", "a1", 0},
+      {"a", "a1", -1},
+      {"x0b", "x00c", -1},
+      {"img10", "img9", 1},
+      {"B", "a", -1},
+      {"a100", "a20", 1},
+      {"", "", 0},
+      {"", "a", -1},
+      {"a1b2", "a1b10", -1},
+      {"a1x", "a12", -1},
+      {"ab", "a1", 1},
+      {"file007.tif", "file7.tif", 0},
+      {"a000x", "a0y", -1},
+      {"t2_c10", "t2_c9", 1},
+      {"9", "10", -1},
+      {"\xC3\xA9", "z", 1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Sign(NaturalCompare(c.a, c.b)), c.expected) << c.a << " vs " << c.b;

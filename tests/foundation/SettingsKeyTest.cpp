@@ -18,8 +18,7 @@ TEST(SettingsKey, ProcessCommandLineStartsWithTheProgramPath) {
 class SettingsKeyStore : public ::testing::Test {
 protected:
   void SetUp() override {
-    SetVendorStore([this](const std::string& keyPath, const std::string& valueName)
-                       -> std::optional<std::string> {
+    SetVendorStore([this](const std::string& keyPath, const std::string& valueName) -> std::optional<std::string> {
       const auto found = values_.find(keyPath + "|" + valueName);
       if (found == values_.end()) return std::nullopt;
       return found->second;
@@ -59,15 +58,8 @@ TEST_F(SettingsKeyStore, ExpandedParamStrReplacesReferencesFollowedByABackslash)
   };
   SetCommandLine(static_cast<int>(std::size(argv)), argv);
   const std::pair<int, const char*> cases[] = {
-      {1, "D:\\lab\\cells.nd2"},
-      {2, "C:\\dir\\%Data%"},
-      {3, "100%\\x%"},
-      {4, "\\a"},
-      {5, "%a\\b%\\c"},
-      {6, "%Data%\\x"},
-      {7, "D:\\lab\\y"},
-      {8, "no refs"},
-      {9, ""},
+      {1, "D:\\lab\\cells.nd2"}, {2, "C:\\dir\\%Data%"}, {3, "100%\\x%"}, {4, "\\a"}, {5, "%a\\b%\\c"},
+      {6, "%Data%\\x"},          {7, "D:\\lab\\y"},      {8, "no refs"},  {9, ""},
   };
   for (const auto& [index, expected] : cases) EXPECT_EQ(ExpandedParamStr(index), expected) << index;
   EXPECT_EQ(CommandLineParam(1), "%Data%\\cells.nd2");

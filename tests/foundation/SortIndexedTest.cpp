@@ -20,8 +20,17 @@ std::vector<int> SortThroughIndices(std::vector<int> values, int first, int last
 TEST(SortIndexed, SortsRangesOfEveryShape) {
   std::mt19937 random(7);
   const std::vector<std::vector<int>> inputs = {
-      {}, {5}, {2, 1}, {1, 2}, {3, 1, 2}, {2, 3, 1}, {3, 2, 1}, {1, 1, 1, 1},
-      {5, 4, 3, 2, 1, 0}, {0, 1, 2, 3, 4, 5, 6}, {4, 4, 1, 4, 4, 1, 4},
+      {},
+      {5},
+      {2, 1},
+      {1, 2},
+      {3, 1, 2},
+      {2, 3, 1},
+      {3, 2, 1},
+      {1, 1, 1, 1},
+      {5, 4, 3, 2, 1, 0},
+      {0, 1, 2, 3, 4, 5, 6},
+      {4, 4, 1, 4, 4, 1, 4},
   };
   std::vector<std::vector<int>> all = inputs;
   for (int size : {17, 100, 1000}) {

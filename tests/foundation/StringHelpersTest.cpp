@@ -49,7 +49,7 @@ TEST(StringHelpers, CopyInsertDeleteStayInsideTheString) {
 
 TEST(StringHelpers, TryParseIntTakesTheWholeText) {
   const std::pair<const char*, bool> cases[] = {
-      {"42", true},   {"-7", true}, {"+7", true},  {"", false},        {"4 2", false},
+      {"42", true},   {"-7", true},   {"+7", true},   {"", false},           {"4 2", false},
       {" 42", false}, {"42x", false}, {"+-1", false}, {"2147483648", false}, {"-2147483648", true},
   };
   for (const auto& [text, ok] : cases) {

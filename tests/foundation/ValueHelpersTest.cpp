@@ -8,8 +8,7 @@ namespace {
 TEST(ValueHelpers, ClampLowerBoundWins) {
   const int cases[][4] = {
       // min, max, value, expected
-      {0, 10, -5, 0}, {0, 10, 0, 0}, {0, 10, 10, 10}, {0, 10, 11, 10}, {0, 10, 4, 4},
-      {10, 0, 5, 10}, {10, 0, 11, 0},
+      {0, 10, -5, 0}, {0, 10, 0, 0}, {0, 10, 10, 10}, {0, 10, 11, 10}, {0, 10, 4, 4}, {10, 0, 5, 10}, {10, 0, 11, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(Clamp(c[0], c[1], c[2]), c[3]) << c[0] << " " << c[1] << " " << c[2];
   int value = 42;

@@ -27,8 +27,7 @@ TEST(NarrowTo16, ConvertsByModeOnEveryPath) {
       {"scaled, rounding half up", 3, {0, 1, 2, 300}, {0, 218, 437, 65535}},
       {"scaled, exact half", 3, {128, 256}, {32768, 65535}},
       {"scaled, small values unchanged", 3, {0, 7, 255}, {0, 7, 255}},
-      {"scaled, full 32-bit range", 3,
-       {0, 2147483647u, 2147483648u, 4294967295u}, {0, 32767, 32768, 65535}},
+      {"scaled, full 32-bit range", 3, {0, 2147483647u, 2147483648u, 4294967295u}, {0, 32767, 32768, 65535}},
       // A whole quotient, which a reciprocal-based division would miss by one.
       {"scaled, whole quotients", 3, std::vector<uint32_t>(20, 403124108u), std::vector<uint16_t>(20, 65535)},
       {"stretched", 4, {100, 200, 300}, {0, 32768, 65535}},
@@ -210,8 +209,7 @@ TEST(ArrayOps, RowPitchedFillsAndCopies) {
   const uint16_t src[] = {1, 2, 0, 3, 4, 0, 5, 6};
   uint16_t dest[12] = {};
   CopyBlock(dest, src, 3, 2, 1, 2);
-  EXPECT_EQ(std::vector<uint16_t>(dest, dest + 12),
-            (std::vector<uint16_t>{1, 2, 0, 0, 3, 4, 0, 0, 5, 6, 0, 0}));
+  EXPECT_EQ(std::vector<uint16_t>(dest, dest + 12), (std::vector<uint16_t>{1, 2, 0, 0, 3, 4, 0, 0, 5, 6, 0, 0}));
   // A row length of 1 picks single elements at the two pitches.
   const uint8_t column[] = {10, 0, 0, 20, 0, 0, 30};
   uint8_t picked[3] = {};

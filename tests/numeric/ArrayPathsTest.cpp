@@ -71,7 +71,7 @@ Operands MakeOperands(size_t n, Kind kind, std::mt19937& random) {
     o.ints[at] = static_cast<int32_t>(o.cardinals[at]);
   }
   o.kind = std::to_string(n) + (kind == Kind::Random         ? " random"
-                                : kind == Kind::SmallValues ? " small values"
+                                : kind == Kind::SmallValues  ? " small values"
                                 : kind == Kind::OneDifferent ? " one different"
                                                              : " all equal");
   return o;
@@ -117,46 +117,99 @@ struct Operation {
 
 const std::vector<Operation>& Operations() {
   static const std::vector<Operation> operations = {
-      {"FillWords", [](const Operands& o) { auto a = o.a; FillWords(a, o.word); return Elements(a); }},
-      {"FillBytes", [](const Operands& o) { auto a = o.bytes; FillBytes(a, 0x5A); return Elements(a); }},
-      {"FillInts", [](const Operands& o) { auto a = o.ints; FillInts(a, -3); return Elements(a); }},
-      {"FillBlock", [](const Operands& o) {
+      {"FillWords",
+       [](const Operands& o) {
+         auto a = o.a;
+         FillWords(a, o.word);
+         return Elements(a);
+       }},
+      {"FillBytes",
+       [](const Operands& o) {
+         auto a = o.bytes;
+         FillBytes(a, 0x5A);
+         return Elements(a);
+       }},
+      {"FillInts",
+       [](const Operands& o) {
+         auto a = o.ints;
+         FillInts(a, -3);
+         return Elements(a);
+       }},
+      {"FillBlock",
+       [](const Operands& o) {
          auto a = o.a;
          FillBlock(a.data(), 3, a.size() / 3 > 0 ? a.size() / 3 - 1 : 0, o.word, 1);
          return Elements(a);
        }},
-      {"MinInPlace", [](const Operands& o) { auto a = o.a; MinInPlace(a, o.b); return Elements(a); }},
-      {"MaxInPlace", [](const Operands& o) { auto a = o.a; MaxInPlace(a, o.b); return Elements(a); }},
-      {"Normalize", [](const Operands& o) { auto a = o.a; Normalize(a); return Elements(a); }},
-      {"BoolOf", [](const Operands& o) { TWordDynArray d; BoolOf(d, o.a); return Elements(d); }},
-      {"ThresholdAbove", [](const Operands& o) {
+      {"MinInPlace",
+       [](const Operands& o) {
+         auto a = o.a;
+         MinInPlace(a, o.b);
+         return Elements(a);
+       }},
+      {"MaxInPlace",
+       [](const Operands& o) {
+         auto a = o.a;
+         MaxInPlace(a, o.b);
+         return Elements(a);
+       }},
+      {"Normalize",
+       [](const Operands& o) {
+         auto a = o.a;
+         Normalize(a);
+         return Elements(a);
+       }},
+      {"BoolOf",
+       [](const Operands& o) {
+         TWordDynArray d;
+         BoolOf(d, o.a);
+         return Elements(d);
+       }},
+      {"ThresholdAbove",
+       [](const Operands& o) {
          TWordDynArray d;
          ThresholdAbove(d, o.a, o.word);
          return Elements(d);
        }},
-      {"SubtractSat", [](const Operands& o) { auto a = o.a; SubtractSat(a, o.b); return Elements(a); }},
-      {"SubtractFromSat", [](const Operands& o) { auto a = o.a; SubtractFromSat(a, o.b); return Elements(a); }},
-      {"Equal", [](const Operands& o) { return Outcome{Equal(o.a, o.b), Equal(o.a, o.a)}; }},
-      {"CountEqual", [](const Operands& o) {
+      {"SubtractSat",
+       [](const Operands& o) {
+         auto a = o.a;
+         SubtractSat(a, o.b);
+         return Elements(a);
+       }},
+      {"SubtractFromSat",
+       [](const Operands& o) {
+         auto a = o.a;
+         SubtractFromSat(a, o.b);
+         return Elements(a);
+       }},
+      {"Equal",
+       [](const Operands& o) {
+         return Outcome{Equal(o.a, o.b), Equal(o.a, o.a)};
+       }},
+      {"CountEqual",
+       [](const Operands& o) {
          return Outcome{static_cast<uint64_t>(CountEqual(o.a, o.word)), static_cast<uint64_t>(CountEqual(o.b, 0))};
        }},
       {"MaxWord", [](const Operands& o) { return Outcome{MaxWord(o.a)}; }},
       {"MaxInt", [](const Operands& o) { return Outcome{static_cast<uint64_t>(MaxInt(o.ints))}; }},
-      {"Sum", [](const Operands& o) {
-         return Outcome{Sum(o.cardinals.data(), static_cast<int64_t>(o.cardinals.size()))};
-       }},
-      {"WeightedSum", [](const Operands& o) {
+      {"Sum",
+       [](const Operands& o) { return Outcome{Sum(o.cardinals.data(), static_cast<int64_t>(o.cardinals.size()))}; }},
+      {"WeightedSum",
+       [](const Operands& o) {
          const auto n = static_cast<int64_t>(o.cardinals.size());
          const uint64_t edge = (uint64_t{1} << 32) - o.cardinals.size();  // largest weight 2^32 − 1
          return Outcome{WeightedSum(o.cardinals.data(), n, 0), WeightedSum(o.cardinals.data(), n, 12345),
                         WeightedSum(o.cardinals.data(), n, edge), WeightedSum(o.cardinals.data(), n, edge + 1)};
        }},
-      {"FirstNotEqual", [](const Operands& o) {
+      {"FirstNotEqual",
+       [](const Operands& o) {
          const auto n = static_cast<int64_t>(o.cardinals.size());
          return Outcome{static_cast<uint64_t>(FirstNotEqual(o.cardinals.data(), n, o.cardinal)),
                         static_cast<uint64_t>(FirstNotEqual(o.cardinals.data(), n, 0))};
        }},
-      {"LastNotEqual", [](const Operands& o) {
+      {"LastNotEqual",
+       [](const Operands& o) {
          const auto n = static_cast<int64_t>(o.cardinals.size());
          return Outcome{static_cast<uint64_t>(LastNotEqual(o.cardinals.data(), n, o.cardinal)),
                         static_cast<uint64_t>(LastNotEqual(o.cardinals.data(), n, 0))};

@@ -16,8 +16,8 @@ TEST(GeometryTest, SegmentDistanceUsesPerpendicularOrNearerEnd) {
     double expected;
   };
   const TPoint a{-10, 0}, b{10, 0};
-  for (const Case& c : {Case{{0, 5}, 5}, Case{{20, 0}, 10}, Case{{-13, 4}, 5}, Case{{3, 0}, 0},
-                        Case{{0, -7}, 7}, Case{{10, 0}, 0}}) {
+  for (const Case& c :
+       {Case{{0, 5}, 5}, Case{{20, 0}, 10}, Case{{-13, 4}, 5}, Case{{3, 0}, 0}, Case{{0, -7}, 7}, Case{{10, 0}, 0}}) {
     EXPECT_DOUBLE_EQ(SegmentDistance(c.p, a, b), c.expected) << c.p.x << "," << c.p.y;
     EXPECT_DOUBLE_EQ(SegmentDistance(c.p, b, a), c.expected) << "reversed " << c.p.x;
   }
@@ -26,9 +26,9 @@ TEST(GeometryTest, SegmentDistanceUsesPerpendicularOrNearerEnd) {
 }
 
 TEST(GeometryTest, PolygonDistanceToClosedOutline) {
-  EXPECT_DOUBLE_EQ(PolygonDistance(kSquare, 5, 0), 0);   // on an edge
-  EXPECT_DOUBLE_EQ(PolygonDistance(kSquare, 0, 5), 0);   // on the closing edge
-  EXPECT_DOUBLE_EQ(PolygonDistance(kSquare, 5, 3), 3);   // inside
+  EXPECT_DOUBLE_EQ(PolygonDistance(kSquare, 5, 0), 0);    // on an edge
+  EXPECT_DOUBLE_EQ(PolygonDistance(kSquare, 0, 5), 0);    // on the closing edge
+  EXPECT_DOUBLE_EQ(PolygonDistance(kSquare, 5, 3), 3);    // inside
   EXPECT_DOUBLE_EQ(PolygonDistance(kSquare, 13, 14), 5);  // outside, nearest a corner
   EXPECT_EQ(PolygonDistance({{0, 0}, {10, 0}}, 5, 5), 1e38);
   EXPECT_EQ(PolygonDistance({}, 0, 0), 1e38);

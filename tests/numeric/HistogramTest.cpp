@@ -46,13 +46,13 @@ TEST(Histogram, PercentileCutOffs) {
     uint16_t low, high;
   };
   const Case cases[] = {
-      {0, 9, 31},       // nothing: just below the lowest, just above the highest bin
-      {2, 9, 30},       // the top bin holds exactly 2
-      {1, 9, 31},       // one sample fewer than the top bin: the bin above it
-      {3, 10, 21},      //
-      {8, 20, 11},      //
-      {10, 30, 10},     // every sample
-      {11, 65535, 0},   // more than the total
+      {0, 9, 31},      // nothing: just below the lowest, just above the highest bin
+      {2, 9, 30},      // the top bin holds exactly 2
+      {1, 9, 31},      // one sample fewer than the top bin: the bin above it
+      {3, 10, 21},     //
+      {8, 20, 11},     //
+      {10, 30, 10},    // every sample
+      {11, 65535, 0},  // more than the total
   };
   for (const Case& c : cases) {
     EXPECT_EQ(LowPercentile(*h, c.k), c.low) << c.k;

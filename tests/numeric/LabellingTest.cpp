@@ -20,8 +20,7 @@ TWordDynArray Image(const std::vector<std::string>& rows) {
 
 // Labels by depth-first search from seeds in scan order, then takes the sums
 // in a plain scan; an independent route to the same result.
-void ReferenceLabels(TWordDynArray& labels, TParticleObjects& particles, const TWordDynArray& v,
-                     int32_t w) {
+void ReferenceLabels(TWordDynArray& labels, TParticleObjects& particles, const TWordDynArray& v, int32_t w) {
   const int32_t n = int32_t(v.size()), h = n / w;
   labels.assign(v.size(), 0);
   particles.clear();
@@ -127,8 +126,7 @@ TEST(LabellingTest, MatchesReferenceOnRandomImages) {
   struct Size {
     int32_t w, h;
   };
-  for (const Size s : {Size{1, 1}, Size{1, 37}, Size{41, 1}, Size{2, 2}, Size{13, 7}, Size{64, 48},
-                       Size{131, 97}}) {
+  for (const Size s : {Size{1, 1}, Size{1, 37}, Size{41, 1}, Size{2, 2}, Size{13, 7}, Size{64, 48}, Size{131, 97}}) {
     for (const int percent : {10, 45, 60, 90}) {
       TWordDynArray v(size_t(s.w * s.h));
       for (auto& x : v) x = (int(rng() % 100) < percent) ? uint16_t(1 + rng() % 65535) : 0;
@@ -178,9 +176,9 @@ TEST(LabellingTest, MoreParticlesThanLabelsIsAnError) {
 void ThreeParticles(TWordDynArray& labels, TParticleObjects& particles) {
   const int32_t w = 20;
   TWordDynArray v(size_t(w * 10), 0);
-  for (int i = 0; i < 5; ++i) v[size_t(i)] = 1;                       // row 0, x 0..4
+  for (int i = 0; i < 5; ++i) v[size_t(i)] = 1;                           // row 0, x 0..4
   for (int i = 0; i < 40; ++i) v[size_t((2 + i / 10) * w + i % 10)] = 1;  // rows 2..5, x 0..9
-  for (int i = 0; i < 12; ++i) v[size_t(8 * w + i)] = 1;              // row 8, x 0..11
+  for (int i = 0; i < 12; ++i) v[size_t(8 * w + i)] = 1;                  // row 8, x 0..11
   LabelParticles(labels, particles, v, w);
 }
 

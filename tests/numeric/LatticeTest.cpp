@@ -84,8 +84,7 @@ TEST(LatticeTest, PairwiseOperationsNeedSameSize) {
   TLattice a = Numbered(3, 2);
   TLattice b;
   b.Init(2, 3, liZero);
-  EXPECT_EQ(MessageOf<ELatticeError>([&] { a.MinWith(b); }),
-            "Lattices have different dimensions:  3x2 vs  2x3.");
+  EXPECT_EQ(MessageOf<ELatticeError>([&] { a.MinWith(b); }), "Lattices have different dimensions:  3x2 vs  2x3.");
   EXPECT_THROW(a.MaxWith(b), ELatticeError);
   EXPECT_THROW(a.CheckSameSize(b), EMathError);
 
@@ -99,8 +98,7 @@ TEST(LatticeTest, PairwiseOperationsNeedSameSize) {
 }
 
 // Reference: dest(x + dx, y + dy) := src(x, y) where inside, else value (or unchanged).
-TWordDynArray ShiftedReference(const TLattice& dest, const TLattice& src, int dx, int dy,
-                               const uint16_t* fill) {
+TWordDynArray ShiftedReference(const TLattice& dest, const TLattice& src, int dx, int dy, const uint16_t* fill) {
   TWordDynArray out = dest.Values();
   for (int32_t y = 0; y < dest.Height; ++y)
     for (int32_t x = 0; x < dest.Width; ++x) {
@@ -119,10 +117,10 @@ TEST(LatticeTest, CopyShiftedMatchesReference) {
     int srcW, srcH, destW, destH, dx, dy;
   };
   const uint16_t fill = 777;
-  for (const Case& c : {Case{5, 4, 5, 4, 0, 0}, Case{5, 4, 5, 4, 2, 1}, Case{5, 4, 5, 4, -3, -1},
-                        Case{5, 4, 5, 4, 1, -2}, Case{5, 4, 5, 4, 9, 0}, Case{5, 4, 5, 4, 0, -4},
-                        Case{3, 2, 6, 5, 2, 2}, Case{6, 5, 3, 2, -1, -1}, Case{1, 1, 4, 4, 3, 3},
-                        Case{5, 4, 5, 4, 2147483647, -2147483647 - 1}}) {
+  for (const Case& c :
+       {Case{5, 4, 5, 4, 0, 0}, Case{5, 4, 5, 4, 2, 1}, Case{5, 4, 5, 4, -3, -1}, Case{5, 4, 5, 4, 1, -2},
+        Case{5, 4, 5, 4, 9, 0}, Case{5, 4, 5, 4, 0, -4}, Case{3, 2, 6, 5, 2, 2}, Case{6, 5, 3, 2, -1, -1},
+        Case{1, 1, 4, 4, 3, 3}, Case{5, 4, 5, 4, 2147483647, -2147483647 - 1}}) {
     const TLattice src = Numbered(c.srcW, c.srcH);
     TLattice dest;
     dest.Init(c.destW, c.destH, liMaxFill);

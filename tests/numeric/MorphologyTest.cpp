@@ -20,9 +20,7 @@ TLattice FromRows(const std::vector<std::string>& rows) {
   return l;
 }
 
-TStructureElement Element(TPoints points) {
-  return TStructureElement{std::move(points)};
-}
+TStructureElement Element(TPoints points) { return TStructureElement{std::move(points)}; }
 
 TEST(StructureElementTest, ShapesAndOrder) {
   TStructureElement e;
@@ -45,9 +43,18 @@ TEST(StructureElementTest, ShapesAndOrder) {
   MakeSquare(e, 0);
   EXPECT_EQ(e.Points, (TPoints{{0, 0}}));
 
-  for (auto make : {+[] { TStructureElement x; MakeSquare(x, -1); },
-                    +[] { TStructureElement x; MakeBandedCross(x, -1, 0); },
-                    +[] { TStructureElement x; MakeBandedCross(x, 2, -1); }}) {
+  for (auto make : {+[] {
+                      TStructureElement x;
+                      MakeSquare(x, -1);
+                    },
+                    +[] {
+                      TStructureElement x;
+                      MakeBandedCross(x, -1, 0);
+                    },
+                    +[] {
+                      TStructureElement x;
+                      MakeBandedCross(x, 2, -1);
+                    }}) {
     try {
       make();
       ADD_FAILURE() << "no error";
@@ -154,8 +161,7 @@ TEST(MorphologyTest, ShiftedCopiesMatchDefinition) {
     const TLattice src = RandomLattice(rng, 1 + int32_t(rng() % 9), 1 + int32_t(rng() % 9));
     TStructureElement e;
     const int points = int(rng() % 6);
-    for (int i = 0; i < points; ++i)
-      e.Points.push_back({int32_t(rng() % 7) - 3, int32_t(rng() % 7) - 3});
+    for (int i = 0; i < points; ++i) e.Points.push_back({int32_t(rng() % 7) - 3, int32_t(rng() % 7) - 3});
     for (const bool borderMax : {true, false}) {
       TLattice out;
       ErodeByShifts(out, src, e, borderMax);
@@ -176,9 +182,8 @@ TEST(MorphologyTest, SquareAndCrossRouteMatchesShiftedCopies) {
   TStructureElement doubledCross{CrossElement};
   doubledCross.Points.push_back({0, 0});
   const TStructureElement* elements[] = {&SquareElement, &CrossElement, &reversedSquare, &doubledCross};
-  const std::pair<int32_t, int32_t> sizes[] = {{1, 1}, {1, 5}, {6, 1}, {2, 2},  {3, 3},  {7, 4},
-                                               {8, 3}, {9, 2}, {16, 3}, {17, 5}, {31, 4}, {33, 7},
-                                               {50, 9}};
+  const std::pair<int32_t, int32_t> sizes[] = {{1, 1}, {1, 5},  {6, 1},  {2, 2},  {3, 3},  {7, 4}, {8, 3},
+                                               {9, 2}, {16, 3}, {17, 5}, {31, 4}, {33, 7}, {50, 9}};
   for (int level : test::ForceableLevels()) {
     const test::ForcedLevel forced(level);
     for (const auto& [w, h] : sizes) {

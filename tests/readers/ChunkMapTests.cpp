@@ -12,8 +12,11 @@ TChunkMap MakeMap(std::initializer_list<std::pair<const char*, int64_t>> entries
 }
 
 TEST(ChunkMap, SortsNaturallyAndEqualNamesByPosition) {
-  TChunkMap map = MakeMap({{"ImageDataSeq|10", 1}, {"ImageAttributesLV", 500}, {"ImageDataSeq|2", 2},
-                           {"ImageAttributesLV", 100}, {"ImageDataSeq|1", 3}});
+  TChunkMap map = MakeMap({{"ImageDataSeq|10", 1},
+                           {"ImageAttributesLV", 500},
+                           {"ImageDataSeq|2", 2},
+                           {"ImageAttributesLV", 100},
+                           {"ImageDataSeq|1", 3}});
   SortChunkMap(map);
   std::vector<std::string> names;
   for (const TChunkEntry& entry : map) names.push_back(entry.Name);

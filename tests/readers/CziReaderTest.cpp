@@ -30,7 +30,7 @@ std::vector<uint16_t> Ramp(int seed, int count = kWidth * kHeight) {
 }
 
 TCziSubblockRecipe Gray16Plane(int channel, int plane, int seed, int compression = 0,
-                             std::vector<uint8_t> stored = {}) {
+                               std::vector<uint8_t> stored = {}) {
   TCziSubblockRecipe block;
   block.PixelType = 1;
   block.Compression = compression;
@@ -217,8 +217,8 @@ TEST_F(CziReader, DecodesJpegSubblocksInGreyAndColour) {
     block.Dimensions = CziPlaneDimensions(16, 16, {{'C', 0}});
     block.Data = test::CompressJpeg(pixels, 16, 16, components);
     TCziFileRecipe recipe;
-    recipe.MetadataXml = CziMetadataXml({{"SizeC", 1}}, components == 1 ? "" :
-        "<Channels><Channel><PixelType>Bgr24</PixelType></Channel></Channels>");
+    recipe.MetadataXml = CziMetadataXml(
+        {{"SizeC", 1}}, components == 1 ? "" : "<Channels><Channel><PixelType>Bgr24</PixelType></Channel></Channels>");
     recipe.Subblocks = {block};
     TZeissCziReader reader;
     reader.Open(Write(recipe));
@@ -248,8 +248,9 @@ TEST_F(CziReader, DecodesJpegXrSubblocks) {
     block.Dimensions = CziPlaneDimensions(width, height, {{'C', 0}});
     block.Data = test::CompressJpegXr(pixels, width, height, c.components, c.sampleBytes);
     TCziFileRecipe recipe;
-    recipe.MetadataXml = CziMetadataXml({{"SizeC", 1}}, c.components == 1 ? "" :
-        "<Channels><Channel><PixelType>Bgr24</PixelType></Channel></Channels>");
+    recipe.MetadataXml =
+        CziMetadataXml({{"SizeC", 1}},
+                       c.components == 1 ? "" : "<Channels><Channel><PixelType>Bgr24</PixelType></Channel></Channels>");
     recipe.Subblocks = {block};
     TZeissCziReader reader;
     reader.Open(Write(recipe));
@@ -452,11 +453,12 @@ TEST_F(CziReader, ForgedSizesAreRefusedWithoutAllocatingThem) {
   TZeissCziReader reader;
   reader.Open(Write(recipe));
   EXPECT_EQ(reader.ImageInfos()[1].SourcePlane, 2000000000);  // Z 1: one step of the channel's extent
-  EXPECT_EQ(reader.ImageInfos()[2].SourceState, -1);  // T 1 lies beyond the planes a subblock can number
+  EXPECT_EQ(reader.ImageInfos()[2].SourceState, -1);          // T 1 lies beyond the planes a subblock can number
 
   // A plane of 2e9 × 2e9 complex pixels neither wraps its byte count nor gets allocated.
   for (int compression : {0, 5}) {
-    TCziSubblockRecipe huge = Gray16Plane(0, 0, 0, compression, compression ? test::CompressZstdFrame({1, 2}) : std::vector<uint8_t>{});
+    TCziSubblockRecipe huge =
+        Gray16Plane(0, 0, 0, compression, compression ? test::CompressZstdFrame({1, 2}) : std::vector<uint8_t>{});
     huge.PixelType = 10;  // complex samples of 8 bytes
     huge.Dimensions[0].Size = huge.Dimensions[1].Size = 2000000000;
     recipe.MetadataXml = CziMetadataXml({{"SizeC", 1}}, "");
@@ -473,7 +475,7 @@ TEST_F(CziReader, CanReadScoresBySupportedEntriesAndDimensions) {
   recipe.MetadataXml = CziMetadataXml({{"SizeC", 1}}, "");
   recipe.Subblocks = {Gray16Plane(0, 0, 0), Gray16Plane(0, 1, 0)};
   EXPECT_EQ(TZeissCziReader::CanRead(Write(recipe)), 10000);
-  recipe.Subblocks[1].Compression = 3;      // unknown compression: one of two entries is bad
+  recipe.Subblocks[1].Compression = 3;             // unknown compression: one of two entries is bad
   recipe.Subblocks[1].Dimensions[2].Letter = 'Q';  // one unknown letter of eight
   EXPECT_EQ(TZeissCziReader::CanRead(Write(recipe)), static_cast<int>(std::nearbyint(0.5 * 9900 * 7 / 8)) + 100);
   test::WriteFile(dir.File("short.czi"), std::vector<uint8_t>(100, 0));

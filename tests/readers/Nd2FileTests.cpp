@@ -107,18 +107,19 @@ TEST_P(Nd2Container, DescribesTheStackAndDeliversEveryChannel) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, Nd2Container,
-    testing::Values(TContainerCase{"LVTrailer", false, true, "Ver3.0", 2, 16, 0},
-                    TContainerCase{"XMLTrailer", true, true, "Ver3.0", 2, 16, 0},
-                    TContainerCase{"WalkAligned", false, false, "Ver3.0", 2, 16, 0},
-                    TContainerCase{"WalkUnaligned", false, false, "Ver2.0", 2, 16, 0},
-                    TContainerCase{"XMLWalkUnaligned", true, false, "Ver2.0", 2, 16, 0},
-                    TContainerCase{"Lossless", false, true, "Ver3.0", 0, 16, 0},
-                    TContainerCase{"LosslessPaddedRows", false, true, "Ver3.0", 0, 16, 4},
-                    TContainerCase{"PaddedRows", false, true, "Ver3.0", 2, 16, 6},
-                    TContainerCase{"EightBitPaddedRows", true, true, "Ver3.0", 2, 8, 3}),
-    [](const testing::TestParamInfo<TContainerCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, Nd2Container,
+                         testing::Values(TContainerCase{"LVTrailer", false, true, "Ver3.0", 2, 16, 0},
+                                         TContainerCase{"XMLTrailer", true, true, "Ver3.0", 2, 16, 0},
+                                         TContainerCase{"WalkAligned", false, false, "Ver3.0", 2, 16, 0},
+                                         TContainerCase{"WalkUnaligned", false, false, "Ver2.0", 2, 16, 0},
+                                         TContainerCase{"XMLWalkUnaligned", true, false, "Ver2.0", 2, 16, 0},
+                                         TContainerCase{"Lossless", false, true, "Ver3.0", 0, 16, 0},
+                                         TContainerCase{"LosslessPaddedRows", false, true, "Ver3.0", 0, 16, 4},
+                                         TContainerCase{"PaddedRows", false, true, "Ver3.0", 2, 16, 6},
+                                         TContainerCase{"EightBitPaddedRows", true, true, "Ver3.0", 2, 8, 3}),
+                         [](const testing::TestParamInfo<TContainerCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST(Nd2File, WalkStepsMatchTheFileVersion) {
   // Ver2.0 chunks follow each other unpadded; walking them with 4096-byte steps
@@ -144,8 +145,8 @@ TEST(Nd2File, WalkRecoversFromADamagedChunkByBlockSearch) {
   bytes[static_cast<size_t>(damaged)] ^= 0xFF;
   TNd2Opened opened;
   OpenNd2(bytes, opened);
-  EXPECT_EQ(opened.reports.front(), FormatText("Failed reading chunk map at position $%.6llX.",
-                                               static_cast<unsigned long long>(damaged)));
+  EXPECT_EQ(opened.reports.front(),
+            FormatText("Failed reading chunk map at position $%.6llX.", static_cast<unsigned long long>(damaged)));
   EXPECT_LT(FindChunk(opened.header.Map, "CustomData|X"), 0);
   EXPECT_GE(FindChunk(opened.header.Map, "CustomData|Y"), 0);
   EXPECT_TRUE(opened.header.StageX.empty());
@@ -209,7 +210,9 @@ TEST(Nd2File, ClassifiesChunksAndReportsUnknownNames) {
   TNd2Opened opened;
   OpenNd2(WriteNd2Container(chunks), opened);
   EXPECT_EQ(opened.reports, std::vector<std::string>{"Unknown chunk: \"ImageAttributesLVX\"."});
-  const auto kindOf = [&](const char* name) { return opened.header.Map[static_cast<size_t>(FindChunk(opened.header.Map, name))].Kind; };
+  const auto kindOf = [&](const char* name) {
+    return opened.header.Map[static_cast<size_t>(FindChunk(opened.header.Map, name))].Kind;
+  };
   EXPECT_EQ(kindOf("ImageAttributesLV"), ckMetadataLV);
   EXPECT_EQ(kindOf("ImageMetadataSeqLV|0"), ckMetadataLV);
   EXPECT_EQ(kindOf("CustomDataVar|AppInfo_V1_0"), ckMetadata);
@@ -337,10 +340,27 @@ TEST(Nd2File, ForgedFieldsAreRefused) {
     std::function<void(TNd2FileRecipe&)> edit;
   };
   const Forgery forgeries[] = {
-      {"huge width", [](TNd2FileRecipe& s) { s.Width = 0x7FFFFFF0; s.FramesWritten = 0; }},
-      {"huge sequence count", [](TNd2FileRecipe& s) { s.SequenceCount = 0xFFFFFFF; s.StageData = false; s.FramesWritten = 1; }},
-      {"huge loop count", [](TNd2FileRecipe& s) { s.Loops = {Loop(lkZ, 0xFFFFFFF0u)}; s.SequenceCount = 1; }},
-      {"huge position loop", [](TNd2FileRecipe& s) { s.Loops = {Loop(lkPosition, 0xFFFFFFF0u)}; s.SequenceCount = 1; }},
+      {"huge width",
+       [](TNd2FileRecipe& s) {
+         s.Width = 0x7FFFFFF0;
+         s.FramesWritten = 0;
+       }},
+      {"huge sequence count",
+       [](TNd2FileRecipe& s) {
+         s.SequenceCount = 0xFFFFFFF;
+         s.StageData = false;
+         s.FramesWritten = 1;
+       }},
+      {"huge loop count",
+       [](TNd2FileRecipe& s) {
+         s.Loops = {Loop(lkZ, 0xFFFFFFF0u)};
+         s.SequenceCount = 1;
+       }},
+      {"huge position loop",
+       [](TNd2FileRecipe& s) {
+         s.Loops = {Loop(lkPosition, 0xFFFFFFF0u)};
+         s.SequenceCount = 1;
+       }},
   };
   for (const Forgery& forgery : forgeries) {
     TNd2FileRecipe recipe = base;

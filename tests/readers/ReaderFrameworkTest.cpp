@@ -36,8 +36,8 @@ protected:
 };
 
 // A stack of the given sizes, one image info of width × height per image.
-std::function<int(TStackInfo&, TImageInfos&)> Stack(int times, int planes, int channels, int width = 2,
-                                                    int height = 1, uint8_t pixelType = ptUInt8) {
+std::function<int(TStackInfo&, TImageInfos&)> Stack(int times, int planes, int channels, int width = 2, int height = 1,
+                                                    uint8_t pixelType = ptUInt8) {
   return [=](TStackInfo& stack, TImageInfos& images) {
     stack.Sizes[dimTime] = times;
     stack.Sizes[dimPlane] = planes;

@@ -60,7 +60,8 @@ TEST(TiffEntry, FailuresRaiseTheirMessages) {
                              SlotEntry(300, 13, 1)};
   EXPECT_EQ(MessageOf([&] { EntryUnsigned(entries, 999); }), "Tag 999 not found.");
   EXPECT_EQ(MessageOf([&] { EntryFloat(entries, 40000); }), "Tag 40000 not found.");
-  EXPECT_EQ(MessageOf([&] { EntryUnsigned(entries, 270); }), "Incompatible types: cannot convert \"ASCII\" to \"Long\".");
+  EXPECT_EQ(MessageOf([&] { EntryUnsigned(entries, 270); }),
+            "Incompatible types: cannot convert \"ASCII\" to \"Long\".");
   EXPECT_EQ(MessageOf([&] { EntrySigned(entries, 270); }),
             "Incompatible types: cannot convert \"ASCII\" to \"Signed long\".");
   EXPECT_EQ(MessageOf([&] { EntryFloat(entries, 300); }),

@@ -30,8 +30,8 @@ TResult Read(const std::vector<uint8_t>& file, int index) {
   TMemoryStream stream(file);
   TResult result;
   result.plane.assign(3, 1);  // must be emptied by every call
-  result.ok = ReadTiffPlane(stream, index, result.plane, result.width, result.height, result.planeCount,
-                            result.pixelSize);
+  result.ok =
+      ReadTiffPlane(stream, index, result.plane, result.width, result.height, result.planeCount, result.pixelSize);
   return result;
 }
 
@@ -124,8 +124,8 @@ TEST(TiffReader, MultiPageStackReadsEachDirectoryAndDescribesWithoutReading) {
 TEST(TiffReader, PagesThatDifferFromTheFirstAreNotRead) {
   // A smaller second page (a thumbnail, say) would not fit the caller's width × height.
   const TPlanes planes = {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}};
-  const auto smaller = WriteTiff({.lastDirectoryTags = {fixtures::LongTag(256, {2}), fixtures::LongTag(257, {1})}}, 3,
-                                 2, planes);
+  const auto smaller =
+      WriteTiff({.lastDirectoryTags = {fixtures::LongTag(256, {2}), fixtures::LongTag(257, {1})}}, 3, 2, planes);
   const auto compressed = WriteTiff({.lastDirectoryTags = {fixtures::ShortTag(259, {5})}}, 3, 2, planes);
   for (const auto& file : {smaller, compressed}) {
     EXPECT_EQ(Read(file, 0).plane, Words(planes[0]));
@@ -148,9 +148,9 @@ TEST(TiffReader, MetaMorphStackReadsPlaneKAfterTheFirst) {
                                         << rowsPerStrip << ", " << bits << " bits");
         TPlanes stored;
         for (const auto& pattern : patterns) stored.push_back(Stored(pattern, bits));
-        const auto file = WriteTiff(
-            {.bigEndian = bigEndian, .bitsPerSample = bits, .rowsPerStrip = rowsPerStrip, .stk = true}, width, height,
-            stored);
+        const auto file =
+            WriteTiff({.bigEndian = bigEndian, .bitsPerSample = bits, .rowsPerStrip = rowsPerStrip, .stk = true}, width,
+                      height, stored);
         const TResult third = Read(file, 3);
         ASSERT_TRUE(third.ok);
         EXPECT_EQ(third.planeCount, 25);
@@ -161,7 +161,8 @@ TEST(TiffReader, MetaMorphStackReadsPlaneKAfterTheFirst) {
     }
   }
   // A count beyond the planes present reads what the file holds, and zeros past its end.
-  const auto declaredMore = WriteTiff({.stk = true, .stkDeclaredPlanes = 200}, width, height, {patterns[0], patterns[1]});
+  const auto declaredMore =
+      WriteTiff({.stk = true, .stkDeclaredPlanes = 200}, width, height, {patterns[0], patterns[1]});
   const TResult beyond = Read(declaredMore, 199);
   ASSERT_TRUE(beyond.ok);
   EXPECT_EQ(beyond.plane, TWordDynArray(width * height, 0));
@@ -212,7 +213,8 @@ TEST(TiffReader, DataOutsideTheFileIsRefusedWithoutLargeAllocations) {
       {"a billion strip offsets", {.extraTags = {ForgedTag(273, 4, 0x40000000, 8)}}},
       {"UIC2 of a billion planes", {.stk = true, .extraTags = {ForgedTag(33629, 4, 0x40000000, 8)}}},
       {"plane of 4 G samples", {.extraTags = {ForgedTag(256, 4, 1, 0x10000), ForgedTag(257, 4, 1, 0x10000)}}},
-      {"tiles of 4 G samples", {.tileWidth = 4, .tileLength = 2, .extraTags = {ForgedTag(322, 4, 1, 0x10000), ForgedTag(323, 4, 1, 0x10000)}}},
+      {"tiles of 4 G samples",
+       {.tileWidth = 4, .tileLength = 2, .extraTags = {ForgedTag(322, 4, 1, 0x10000), ForgedTag(323, 4, 1, 0x10000)}}},
       {"tile width 0", {.tileWidth = 4, .tileLength = 2, .extraTags = {ForgedTag(322, 4, 1, 0)}}},
       {"too few tile offsets", {.tileWidth = 2, .tileLength = 2, .extraTags = {fixtures::LongTag(324, {8})}}},
       {"no strip byte counts", {.omitTags = {279}}},
@@ -310,16 +312,26 @@ TEST(TiffReader, WideAndSignedSamplesMapOntoSixteenBits) {
   const TCase cases[] = {
       {"32-bit all equal", {.bitsPerSample = 32}, {70000, 70000, 70000, 70000}, {65535, 65535, 65535, 65535}},
       {"32-bit all below 256", {.bitsPerSample = 32}, {0, 17, 255, 3}, {0, 17, 255, 3}},
-      {"signed 16-bit", {.bitsPerSample = 16, .extraTags = {ShortTag(339, {2})}},
-       {u16(-32768), u16(-1), u16(0), u16(32767)}, {0, 32767, 32768, 65535}},
-      {"signed 8-bit", {.bitsPerSample = 8, .extraTags = {ShortTag(339, {2})}},
-       {u8(-128), u8(-1), u8(0), u8(127)}, {0, 127, 128, 255}},
-      {"signed 32-bit", {.bitsPerSample = 32, .extraTags = {ShortTag(339, {2})}},
-       {static_cast<uint32_t>(-1), 0, static_cast<uint32_t>(-1), 0}, {0, 65535, 0, 65535}},
-      {"float", {.bitsPerSample = 32, .extraTags = {ShortTag(339, {3})}},
-       {asBits(-1.0f), asBits(0.0f), asBits(1.0f), asBits(0.5f)}, {0, 32768, 65535, 49151}},
-      {"float with NaN", {.bitsPerSample = 32, .extraTags = {ShortTag(339, {3})}},
-       {asBits(nan), asBits(2.0f), asBits(4.0f), asBits(3.0f)}, {0, 0, 65535, 32768}},
+      {"signed 16-bit",
+       {.bitsPerSample = 16, .extraTags = {ShortTag(339, {2})}},
+       {u16(-32768), u16(-1), u16(0), u16(32767)},
+       {0, 32767, 32768, 65535}},
+      {"signed 8-bit",
+       {.bitsPerSample = 8, .extraTags = {ShortTag(339, {2})}},
+       {u8(-128), u8(-1), u8(0), u8(127)},
+       {0, 127, 128, 255}},
+      {"signed 32-bit",
+       {.bitsPerSample = 32, .extraTags = {ShortTag(339, {2})}},
+       {static_cast<uint32_t>(-1), 0, static_cast<uint32_t>(-1), 0},
+       {0, 65535, 0, 65535}},
+      {"float",
+       {.bitsPerSample = 32, .extraTags = {ShortTag(339, {3})}},
+       {asBits(-1.0f), asBits(0.0f), asBits(1.0f), asBits(0.5f)},
+       {0, 32768, 65535, 49151}},
+      {"float with NaN",
+       {.bitsPerSample = 32, .extraTags = {ShortTag(339, {3})}},
+       {asBits(nan), asBits(2.0f), asBits(4.0f), asBits(3.0f)},
+       {0, 0, 65535, 32768}},
   };
   for (const auto& c : cases) {
     for (bool bigEndian : {false, true}) {

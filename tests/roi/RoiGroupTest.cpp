@@ -225,7 +225,7 @@ TEST(RoiGroup, ZoomConversions) {
   EXPECT_EQ(group.ImageToView(TRect{1, 3, 5, 7}), (TRect{0, 1, 3, 4}));
   group.SetZoom(1.5);
   EXPECT_EQ(group.ViewToImage(3, 4), (TPoint{2, 3}));  // 2.0 and 2.67
-  group.SetZoom(0);  // ignored
+  group.SetZoom(0);                                    // ignored
   EXPECT_EQ(group.Zoom(), 1.5);
 }
 

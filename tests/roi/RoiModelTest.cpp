@@ -179,7 +179,7 @@ TEST(RoiModel, PolylineVertexToleranceDependsOnSelection) {
   };
   const Case cases[] = {
       {false, 4, -4, kHitVertex}, {false, -5, -5, kHitInside}, {false, -5, 0, kHitEdge},
-      {true, 8, 8, kHitVertex},   {true, -8, 8, kHitVertex}, {true, -9, -9, kHitInside},
+      {true, 8, 8, kHitVertex},   {true, -8, 8, kHitVertex},   {true, -9, -9, kHitInside},
   };
   for (const Case& c : cases) {
     polyline.SetSelected(c.selected);
@@ -197,7 +197,7 @@ TEST(RoiModel, PolylineEdgesAndInside) {
   triangle.SetPoints({{0, 0}, {100, 0}, {50, 80}});
   int32_t point = -1;
   EXPECT_EQ(triangle.HitTest(50, 30, point), kHitInside);
-  EXPECT_EQ(point, 1);  // one crossing to the left
+  EXPECT_EQ(point, 1);                                  // one crossing to the left
   EXPECT_EQ(triangle.HitTest(50, 2, point), kHitEdge);  // horizontal edge
   EXPECT_EQ(point, 0);
   EXPECT_EQ(triangle.HitTest(76, 40, point), kHitEdge);  // steep edge 1-2

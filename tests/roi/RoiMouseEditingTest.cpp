@@ -203,7 +203,7 @@ TEST_F(RoiMouseEditing, HoverSetsTheCursorForTheHitKind) {
   hidden->Visible = false;
   const std::pair<TPoint, Qt::CursorShape> cases[] = {
       {{200, 100}, Qt::PointingHandCursor}, {{150, 101}, Qt::CrossCursor}, {{150, 150}, Qt::SizeAllCursor},
-      {{20, 20}, Qt::ArrowCursor},         {{390, 320}, Qt::ArrowCursor},  {{600, 500}, Qt::ArrowCursor},
+      {{20, 20}, Qt::ArrowCursor},          {{390, 320}, Qt::ArrowCursor}, {{600, 500}, Qt::ArrowCursor},
   };
   for (const auto& [at, cursor] : cases) {
     view.cursors.clear();

@@ -58,7 +58,7 @@ TEST_F(RoiPainting, FillThenOutlineThenHandles) {
   square->Select();
   DrawAll();
   EXPECT_EQ(At(50, 50), kBlue);
-  EXPECT_EQ(At(50, 20), kRed);   // outline over the fill's edge
+  EXPECT_EQ(At(50, 20), kRed);  // outline over the fill's edge
   EXPECT_EQ(At(80, 50), kRed);
   EXPECT_EQ(At(50, 19), kWhite);
   EXPECT_EQ(At(20, 20), kBlack);  // vertex handle in the selection colour
@@ -183,7 +183,7 @@ TEST_F(RoiPainting, DrawRectRepaintsOnlyItsRectangle) {
     group.DrawRect(painter, rect);
   }
   EXPECT_EQ(At(25, 10), kRed);
-  EXPECT_EQ(At(25, 25), kWhite);   // background copied in
+  EXPECT_EQ(At(25, 25), kWhite);  // background copied in
   EXPECT_EQ(At(59, 59), kWhite);
   EXPECT_EQ(At(60, 60), qRgb(255, 0, 255));   // outside: untouched
   EXPECT_EQ(At(115, 10), qRgb(255, 0, 255));  // the far region is not drawn

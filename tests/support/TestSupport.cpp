@@ -10,8 +10,8 @@ namespace orbelin::test {
 TempDir::TempDir() {
   std::random_device device;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    auto candidate = std::filesystem::temp_directory_path() /
-                     ("orbelin-test-" + std::to_string(device()) + std::to_string(attempt));
+    auto candidate =
+        std::filesystem::temp_directory_path() / ("orbelin-test-" + std::to_string(device()) + std::to_string(attempt));
     if (std::filesystem::create_directory(candidate)) {
       path_ = candidate;
       return;

@@ -30,6 +30,6 @@ std::filesystem::path CorpusDir();
 }  // namespace orbelin::test
 
 // Skips the current test with a visible reason when the corpus is absent.
-#define ORBELIN_REQUIRE_CORPUS(dir)                                                       \
-  const std::filesystem::path dir = ::orbelin::test::CorpusDir();                         \
+#define ORBELIN_REQUIRE_CORPUS(dir)                               \
+  const std::filesystem::path dir = ::orbelin::test::CorpusDir(); \
   if (dir.empty()) GTEST_SKIP() << "sample corpus not found (set ORBELIN_CORPUS); skipped"

@@ -73,7 +73,8 @@ void SetUpStack(const std::string& fileName, const QImage& picture, const std::v
     case fdPlanes:
       stackInfo.Sizes[dimPlane] = f;
       stackInfo.PlanePositions.resize(static_cast<size_t>(f));
-      for (int i = 0; i < f; ++i) stackInfo.PlanePositions[static_cast<size_t>(i)] = static_cast<float>(i) * kPicturePlaneStep;
+      for (int i = 0; i < f; ++i)
+        stackInfo.PlanePositions[static_cast<size_t>(i)] = static_cast<float>(i) * kPicturePlaneStep;
       break;
     default:
       stackInfo.Sizes[dimPosition] = f;

@@ -14,13 +14,19 @@ static_assert(QSysInfo::ByteOrder == QSysInfo::LittleEndian,
 
 const char* PictureDecoderName(TPictureFormat format) {
   switch (format) {
-    case TPictureFormat::pfPng: return "png";
-    case TPictureFormat::pfIcon: return "ico";
-    case TPictureFormat::pfGif: return "gif";
-    case TPictureFormat::pfJpeg: return "jpeg";
-    case TPictureFormat::pfBitmap: return "bmp";
+    case TPictureFormat::pfPng:
+      return "png";
+    case TPictureFormat::pfIcon:
+      return "ico";
+    case TPictureFormat::pfGif:
+      return "gif";
+    case TPictureFormat::pfJpeg:
+      return "jpeg";
+    case TPictureFormat::pfBitmap:
+      return "bmp";
     case TPictureFormat::pfMetafile:  // no decoder for Windows metafiles on this platform
-    case TPictureFormat::pfUnknown: break;
+    case TPictureFormat::pfUnknown:
+      break;
   }
   return nullptr;
 }
@@ -73,20 +79,26 @@ QImage NormalisePicture(const QImage& picture, bool dropAlpha) {
   }
   const bool alpha = !dropAlpha && picture.hasAlphaChannel();
   // 16 bits per component stay 16 bits: only 16-bit layouts keep them.
-  if (picture.depth() == 64)
-    return picture.convertToFormat(alpha ? QImage::Format_RGBA64 : QImage::Format_RGBX64);
+  if (picture.depth() == 64) return picture.convertToFormat(alpha ? QImage::Format_RGBA64 : QImage::Format_RGBX64);
   return picture.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_BGR888);
 }
 
 TPictureLayout PictureLayoutOf(const QImage& normalised) {
   switch (normalised.format()) {
-    case QImage::Format_Grayscale8: return {1, 1, 1};
-    case QImage::Format_Grayscale16: return {1, 2, 2};
-    case QImage::Format_BGR888: return {3, 1, 3};
-    case QImage::Format_ARGB32: return {4, 1, 4};
-    case QImage::Format_RGBX64: return {3, 2, 8};
-    case QImage::Format_RGBA64: return {4, 2, 8};
-    default: return {0, 0, 0};
+    case QImage::Format_Grayscale8:
+      return {1, 1, 1};
+    case QImage::Format_Grayscale16:
+      return {1, 2, 2};
+    case QImage::Format_BGR888:
+      return {3, 1, 3};
+    case QImage::Format_ARGB32:
+      return {4, 1, 4};
+    case QImage::Format_RGBX64:
+      return {3, 2, 8};
+    case QImage::Format_RGBA64:
+      return {4, 2, 8};
+    default:
+      return {0, 0, 0};
   }
 }
 

@@ -1,7 +1,7 @@
 #include "readers/czi/CziFormat.h"
 
-#include <cstring>
 #include <strings.h>
+#include <cstring>
 
 #include "foundation/Exceptions.h"
 #include "readers/framework/ColorLayout.h"
@@ -77,17 +77,28 @@ std::vector<TDirectoryEntryDV> ReadCziDirectory(TStream& stream) {
 
 int CziDimensionIndex(char letter) {
   switch (letter) {
-    case 'C': return dimChannel;
-    case 'Z': return dimPlane;
-    case 'T': return dimTime;
-    case 'S': return dimPosition;
-    case 'B': return dimBlock;
-    case 'M': return dimMosaic;
-    case 'H': return dimPhase;
-    case 'R': return dimRotation;
-    case 'I': return dimIllumination;
-    case 'V': return dimView;
-    default: return -1;
+    case 'C':
+      return dimChannel;
+    case 'Z':
+      return dimPlane;
+    case 'T':
+      return dimTime;
+    case 'S':
+      return dimPosition;
+    case 'B':
+      return dimBlock;
+    case 'M':
+      return dimMosaic;
+    case 'H':
+      return dimPhase;
+    case 'R':
+      return dimRotation;
+    case 'I':
+      return dimIllumination;
+    case 'V':
+      return dimView;
+    default:
+      return -1;
   }
 }
 

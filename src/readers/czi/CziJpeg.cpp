@@ -49,8 +49,8 @@ TByteDynArray DecodeCziJpeg(const uint8_t* data, size_t size, const TCziPlaneSha
   jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
   jpeg_read_header(&info, TRUE);
   info.out_color_space = shape.Components == 1 ? JCS_GRAYSCALE : JCS_EXT_BGR;
-  const bool fits = static_cast<int64_t>(info.image_width) == shape.Width &&
-                    static_cast<int64_t>(info.image_height) == shape.Height;
+  const bool fits =
+      static_cast<int64_t>(info.image_width) == shape.Width && static_cast<int64_t>(info.image_height) == shape.Height;
   if (fits) {
     jpeg_start_decompress(&info);
     const size_t rowBytes = static_cast<size_t>(shape.Width) * static_cast<size_t>(shape.Components);
@@ -68,8 +68,8 @@ TByteDynArray DecodeCziJpeg(const uint8_t* data, size_t size, const TCziPlaneSha
   const unsigned width = info.image_width, height = info.image_height;
   jpeg_destroy_decompress(&info);
   if (!fits)
-    RaiseErrorFmt<ESciImageReaderError>("JPEG subblock of %ux%u pixels instead of %dx%d.", width, height,
-                                        shape.Width, shape.Height);
+    RaiseErrorFmt<ESciImageReaderError>("JPEG subblock of %ux%u pixels instead of %dx%d.", width, height, shape.Width,
+                                        shape.Height);
   return out;
 }
 

@@ -25,7 +25,8 @@ struct TJxrDecoder {
 bool SameFormat(const PKPixelFormatGUID& a, const PKPixelFormatGUID& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 void Check(ERR result, const char* step) {
-  if (Failed(result)) RaiseErrorFmt<ESciImageReaderError>("JPEG XR subblock: %s failed (%ld).", step, static_cast<long>(result));
+  if (Failed(result))
+    RaiseErrorFmt<ESciImageReaderError>("JPEG XR subblock: %s failed (%ld).", step, static_cast<long>(result));
 }
 
 // The codec trusts the container's directory and stops the program on some
@@ -56,7 +57,8 @@ void CheckCodestream(const uint8_t* stream, size_t size, const TCziPlaneShape& s
   const bool windowing = (flags & 0x2000) != 0, alphaPlane = (flags & 0x100) != 0;
   const uint32_t outputFormat = (flags >> 4) & 0xF, outputDepth = flags & 0xF;
   const uint32_t width = read(shortHeader ? 2 : 4) + uint64_t{1}, height = read(shortHeader ? 2 : 4) + uint64_t{1};
-  if (alphaPlane || width != static_cast<uint32_t>(shape.Width) || height != static_cast<uint32_t>(shape.Height)) fail();
+  if (alphaPlane || width != static_cast<uint32_t>(shape.Width) || height != static_cast<uint32_t>(shape.Height))
+    fail();
   const bool grey = shape.Components == 1;
   // Output colour formats: 0 grey, 7 RGB; depths: 1 eight bits, 2 sixteen, 7 float.
   const uint32_t depth = shape.SampleBytes == 1 ? 1 : shape.SampleBytes == 2 ? 2 : 7;
@@ -183,12 +185,18 @@ TByteDynArray DecodeCziJpegXr(const uint8_t* data, size_t size, const TCziPlaneS
   Check(jxr.decoder->GetPixelFormat(jxr.decoder, &format), "reading the pixel format");
   bool swapRedBlue = false;
   int formatBytes = 0;
-  if (SameFormat(format, GUID_PKPixelFormat8bppGray)) formatBytes = 1;
-  else if (SameFormat(format, GUID_PKPixelFormat16bppGray)) formatBytes = 2;
-  else if (SameFormat(format, GUID_PKPixelFormat32bppGrayFloat)) formatBytes = 4;
-  else if (SameFormat(format, GUID_PKPixelFormat24bppBGR)) formatBytes = 3;
-  else if (SameFormat(format, GUID_PKPixelFormat24bppRGB)) formatBytes = 3, swapRedBlue = true;
-  else if (SameFormat(format, GUID_PKPixelFormat48bppRGB)) formatBytes = 6, swapRedBlue = true;
+  if (SameFormat(format, GUID_PKPixelFormat8bppGray))
+    formatBytes = 1;
+  else if (SameFormat(format, GUID_PKPixelFormat16bppGray))
+    formatBytes = 2;
+  else if (SameFormat(format, GUID_PKPixelFormat32bppGrayFloat))
+    formatBytes = 4;
+  else if (SameFormat(format, GUID_PKPixelFormat24bppBGR))
+    formatBytes = 3;
+  else if (SameFormat(format, GUID_PKPixelFormat24bppRGB))
+    formatBytes = 3, swapRedBlue = true;
+  else if (SameFormat(format, GUID_PKPixelFormat48bppRGB))
+    formatBytes = 6, swapRedBlue = true;
   if (formatBytes == 0 || formatBytes != pixelBytes)
     RaiseError<ESciImageReaderError>("JPEG XR subblock of a pixel format the subblock does not hold.");
 

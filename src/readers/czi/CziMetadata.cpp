@@ -61,9 +61,9 @@ void ReadSizes(const pugi::xml_node& image, TStackInfo& stackInfo) {
   static constexpr struct {
     const char* Name;
     int Dimension;
-  } kSizes[] = {{"SizeZ", dimPlane},   {"SizeT", dimTime},    {"SizeR", dimRotation},
+  } kSizes[] = {{"SizeZ", dimPlane},    {"SizeT", dimTime},         {"SizeR", dimRotation},
                 {"SizeS", dimPosition}, {"SizeI", dimIllumination}, {"SizeB", dimBlock},
-                {"SizeM", dimMosaic},  {"SizeH", dimPhase},   {"SizeV", dimView}};
+                {"SizeM", dimMosaic},   {"SizeH", dimPhase},        {"SizeV", dimView}};
   int64_t images = std::clamp<int64_t>(channels, 1, kCziMaxImageCount + 1);
   for (const auto& size : kSizes) {
     stackInfo.Sizes[size.Dimension] = ClampedSize(sizeOf(size.Name));
@@ -93,8 +93,10 @@ void ReadChannels(const pugi::xml_node& image, TStackInfo& stackInfo) {
     info.Color = color.empty() ? 0 : static_cast<int32_t>(static_cast<uint32_t>(ToInteger(color.substr(1), 16)));
     const int code = CziPixelTypeOf(TextOf(channel, "PixelType"));
     if (const TCziPixelTypeInfo* type = CziPixelTypeInfo(code)) {
-      if (type->Components == 3) SetChannelLayout(stackInfo, i, clBGR);
-      else if (type->Layout == clBGRA) SetChannelLayout(stackInfo, i, clBGRA);
+      if (type->Components == 3)
+        SetChannelLayout(stackInfo, i, clBGR);
+      else if (type->Layout == clBGRA)
+        SetChannelLayout(stackInfo, i, clBGRA);
     }
     ++i;
   }
@@ -185,8 +187,8 @@ void ReadResolutions(const pugi::xml_node& root, TCziScaling& scaling) {
 bool ReadCziMetadata(const std::string& xmlText, TStackInfo& stackInfo, TCziScaling& scaling) {
   Log("Cannot load XML.");
   pugi::xml_document document;
-  const pugi::xml_parse_result parsed = document.load_buffer(xmlText.data(), xmlText.size(),
-                                                             pugi::parse_default, pugi::encoding_utf8);
+  const pugi::xml_parse_result parsed =
+      document.load_buffer(xmlText.data(), xmlText.size(), pugi::parse_default, pugi::encoding_utf8);
   if (!parsed) RaiseErrorFmt<ESciImageReaderError>("%s", parsed.description());
   Log("Incorrect XML.");
   const pugi::xml_node root = document.document_element();

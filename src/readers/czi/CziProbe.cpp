@@ -49,14 +49,17 @@ int TZeissCziReader::CanRead(TStream& stream) {
     int64_t bad = 0, partial = 0, known = 0, unknown = 0;
     for (const TDirectoryEntryDV& entry : entries) {
       const TCziPixelTypeInfo* type = CziPixelTypeInfo(entry.PixelType);
-      if (!type || !Decodable(entry.Compression)) ++bad;
-      else if (type->PixelType != ptUInt8 && type->PixelType != ptUInt16) ++partial;
+      if (!type || !Decodable(entry.Compression))
+        ++bad;
+      else if (type->PixelType != ptUInt8 && type->PixelType != ptUInt16)
+        ++partial;
       for (const TCziDimensionEntry& d : entry.Dimensions) (CziKnownDimension(d.Dimension) ? known : unknown)++;
     }
     if (known + unknown == 0) return 0;
     const double share = 1.0 - static_cast<double>(5 * bad + partial) / static_cast<double>(entries.size()) / 5.0;
-    return static_cast<int>(std::nearbyint(share * 9900.0 * static_cast<double>(known) /
-                                           static_cast<double>(known + unknown))) + 100;
+    return static_cast<int>(
+               std::nearbyint(share * 9900.0 * static_cast<double>(known) / static_cast<double>(known + unknown))) +
+           100;
   } catch (const std::exception&) {
     return 0;
   }

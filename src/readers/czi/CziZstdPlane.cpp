@@ -65,8 +65,13 @@ class TZstdPlaneJob {
 public:
   TZstdPlaneJob(const TStream& stream, int64_t offset, TByteDynArray& stored, uint8_t* decoded, size_t decodedBytes,
                 uint16_t* hiLoSamples)
-      : stream_(stream), offset_(offset), stored_(stored.data()), storedBytes_(stored.size()), decoded_(decoded),
-        decodedBytes_(decodedBytes), hiLoSamples_(hiLoSamples) {}
+      : stream_(stream),
+        offset_(offset),
+        stored_(stored.data()),
+        storedBytes_(stored.size()),
+        decoded_(decoded),
+        decodedBytes_(decodedBytes),
+        hiLoSamples_(hiLoSamples) {}
 
   // Everything in the calling thread: read, then decode and interleave block by block.
   void RunAlone() {
@@ -131,16 +136,15 @@ private:
       for (size_t want; (want = ZSTD_nextSrcSizeToDecompress(decoder)) != 0;) {
         if (want > storedBytes_ - consumed) RaiseError<ESciImageReaderError>("zstd: truncated frame");
         WaitForStored(consumed + want);
-        const size_t got = CheckZstd(ZSTD_decompressContinue(decoder, decoded_ + produced,
-                                                             decodedBytes_ - produced, stored_ + consumed, want));
+        const size_t got = CheckZstd(
+            ZSTD_decompressContinue(decoder, decoded_ + produced, decodedBytes_ - produced, stored_ + consumed, want));
         consumed += want;
         produced += got;
         if (got > 0) Publish(produced);
       }
     }
     if (produced != decodedBytes_)
-      RaiseErrorFmt<ESciImageReaderError>("Decoded subblock holds %zu bytes instead of %zu.", produced,
-                                          decodedBytes_);
+      RaiseErrorFmt<ESciImageReaderError>("Decoded subblock holds %zu bytes instead of %zu.", produced, decodedBytes_);
   }
 
   void Publish(size_t produced) {

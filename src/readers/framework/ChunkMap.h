@@ -8,8 +8,8 @@
 namespace orbelin {
 
 struct TChunkEntry {
-  int64_t Position = 0;       // file offset of the chunk header
-  int64_t Length = 0;         // length recorded for the chunk in the file's map
+  int64_t Position = 0;  // file offset of the chunk header
+  int64_t Length = 0;    // length recorded for the chunk in the file's map
   std::string Name;
   int32_t SameNameCount = 0;  // how many entries share this name
   uint8_t Kind = 0;           // class of chunk, assigned by the format's reader

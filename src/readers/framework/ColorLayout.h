@@ -24,9 +24,9 @@ enum TColorLayout : uint8_t {
 constexpr int kColorLayoutCount = 13;
 
 struct TColorLayoutComponent {
-  const char* Name;    // 8-bit text
-  uint32_t Color;      // 0x00BBGGRR, alpha as 0xFF000000
-  float Wavelength;    // nanometres
+  const char* Name;  // 8-bit text
+  uint32_t Color;    // 0x00BBGGRR, alpha as 0xFF000000
+  float Wavelength;  // nanometres
 };
 
 struct TColorLayoutInfo {

@@ -29,8 +29,7 @@ std::atomic<const TReaderClass*> fallbackClass{nullptr};
 
 }  // namespace
 
-void RegisterReaderClass(const TReaderClass& readerClass, std::string_view description,
-                         std::string_view extensions) {
+void RegisterReaderClass(const TReaderClass& readerClass, std::string_view description, std::string_view extensions) {
   FileClasses().Register(&readerClass, description, extensions);
 }
 
@@ -53,7 +52,8 @@ const TReaderClass* ReaderClassForFile(const std::string& fileName) {
   const TFileClasses& registry = FileClasses();
   for (const TFileClasses::tFileClassData& item : registry.Items) {
     if (extension.empty()) break;
-    const int found = registry.CaseSensitive ? item.Extensions.IndexOf(extension) : item.Extensions.IndexOfText(extension);
+    const int found =
+        registry.CaseSensitive ? item.Extensions.IndexOf(extension) : item.Extensions.IndexOfText(extension);
     if (found >= 0) return static_cast<const TReaderClass*>(item.FileClass);
   }
   const TReaderClass* fallback = fallbackClass.load();

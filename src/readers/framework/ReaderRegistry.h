@@ -18,8 +18,7 @@ struct TReaderClass {
 };
 
 // Adds the class with its description and ";"-separated extensions to FileClasses().
-void RegisterReaderClass(const TReaderClass& readerClass, std::string_view description,
-                         std::string_view extensions);
+void RegisterReaderClass(const TReaderClass& readerClass, std::string_view description, std::string_view extensions);
 // Registers every reader class of the program; later calls do nothing.
 void RegisterReaderClasses();
 // The class asked, through its CanRead, about files whose extension no class

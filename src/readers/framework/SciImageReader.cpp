@@ -65,8 +65,7 @@ void TSciImageReader::Open(const std::string& fileName) {
       const int times = stackInfo_.Sizes[dimTime];
       if (!(stackInfo_.TimeInterval > 0)) {
         const auto& stamps = stackInfo_.TimeStamps;
-        stackInfo_.TimeInterval =
-            times < 2 || stamps.empty() ? 0 : (stamps.back() - stamps.front()) / (times - 1);
+        stackInfo_.TimeInterval = times < 2 || stamps.empty() ? 0 : (stamps.back() - stamps.front()) / (times - 1);
       }
       const int planes = stackInfo_.Sizes[dimPlane];
       if (!(stackInfo_.PlaneSpacing > 0)) {
@@ -74,8 +73,7 @@ void TSciImageReader::Open(const std::string& fileName) {
         stackInfo_.PlaneSpacing =
             planes < 2 || positions.empty() ? 0 : (positions.back() - positions.front()) / (planes - 1);
       }
-      consistent = stackInfo_.ImageCount != 0 &&
-                   imageInfos_.size() == static_cast<size_t>(stackInfo_.ImageCount);
+      consistent = stackInfo_.ImageCount != 0 && imageInfos_.size() == static_cast<size_t>(stackInfo_.ImageCount);
       if (!consistent) lastError_ = kReadHeaderInconsistent;
     }
     if (code != kReadHeaderSuccess || !consistent) {
@@ -149,12 +147,8 @@ void TSciImageReader::SetTimePoint(int value) {
 void TSciImageReader::SetPosition(int value) {
   SetDimension(dimPosition, value, "Index of position (%d) out of range.");
 }
-void TSciImageReader::SetPlane(int value) {
-  SetDimension(dimPlane, value, "Index of plane (%d) out of range.");
-}
-void TSciImageReader::SetChannel(int value) {
-  SetDimension(dimChannel, value, "Index of channel (%d) out of range.");
-}
+void TSciImageReader::SetPlane(int value) { SetDimension(dimPlane, value, "Index of plane (%d) out of range."); }
+void TSciImageReader::SetChannel(int value) { SetDimension(dimChannel, value, "Index of channel (%d) out of range."); }
 
 void TSciImageReader::Changed() {
   if (!opened_) RaiseError<ESciImageReaderError>("No Image file is opened.");
@@ -172,8 +166,8 @@ int TSciImageReader::ImageIndexOf(const TCoordinate& coordinate) const {
   return static_cast<int>(index);
 }
 
-void TSciImageReader::ExtractComponent(const TByteDynArray& data, int pixelType, int rowBytes, int count,
-                                       int component, TByteDynArray& dest) const {
+void TSciImageReader::ExtractComponent(const TByteDynArray& data, int pixelType, int rowBytes, int count, int component,
+                                       TByteDynArray& dest) const {
   ExtractSamples(data, pixelType, rowBytes, count, component, dest);
 }
 

@@ -90,8 +90,8 @@ public:
   // The row-major index over all 16 dimensions, dimension 0 slowest.
   virtual int ImageIndexOf(const TCoordinate& coordinate) const;
   // Takes component `component` of `count` interleaved samples per pixel out of `data`.
-  virtual void ExtractComponent(const TByteDynArray& data, int pixelType, int rowBytes, int count,
-                                int component, TByteDynArray& dest) const;
+  virtual void ExtractComponent(const TByteDynArray& data, int pixelType, int rowBytes, int count, int component,
+                                TByteDynArray& dest) const;
 
 protected:
   virtual void PrepareOpen(const std::string& fileName);

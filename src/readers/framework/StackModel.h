@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/NamedStrings.h"
 #include "foundation/ArrayOfStrings.h"
+#include "foundation/NamedStrings.h"
 #include "foundation/Types.h"
 
 namespace orbelin {
@@ -104,7 +104,7 @@ struct TImageInfo {
   int32_t Width = 0;
   int32_t Height = 0;
   int32_t RowBytes = 0;  // 0 = rows packed
-  float PixelWidth = 0;   // metres per pixel
+  float PixelWidth = 0;  // metres per pixel
   float PixelHeight = 0;
   int32_t OriginX = 0;
   int32_t OriginY = 0;

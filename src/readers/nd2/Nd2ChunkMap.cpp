@@ -38,12 +38,14 @@ uint64_t RoundUpToBlock(uint64_t value) {
 void ReadMapFromTrailer(TStream& stream, TChunkMap& map) {
   const int64_t size = stream.Size();
   const uint64_t mapPosition = UInt64At(stream, size - 8);
-  if (mapPosition > static_cast<uint64_t>(size)) RaiseErrorFmt<ESciImageReaderError>("Invalid format at position %.8x.", static_cast<unsigned>(size - 8));
+  if (mapPosition > static_cast<uint64_t>(size))
+    RaiseErrorFmt<ESciImageReaderError>("Invalid format at position %.8x.", static_cast<unsigned>(size - 8));
   const TNd2ChunkHeader header = ReadNd2ChunkHeader(stream, static_cast<int64_t>(mapPosition));
   const int64_t end = header.DataStart + static_cast<int64_t>(header.DataLength);
   std::string data(static_cast<size_t>(end - header.DataStart), '\0');
   if (data.empty()) return;
-  if (stream.ReadAt(header.DataStart, data.data(), data.size()) != data.size()) RaiseError<EReadError>("Stream read error");
+  if (stream.ReadAt(header.DataStart, data.data(), data.size()) != data.size())
+    RaiseError<EReadError>("Stream read error");
   size_t at = 0;
   while (at + 57 <= data.size()) {
     const size_t bang = data.find('!', at);
@@ -99,7 +101,8 @@ void WalkChunks(TStream& stream, TChunkMap& map, const TReportSink& report) {
     uint32_t magic = 0;
     stream.ReadAt(position, &magic, 4);
     if (magic != kNd2ChunkMagic) {
-      if (report) report(FormatText("Failed reading chunk map at position $%.6llX.", static_cast<unsigned long long>(position)));
+      if (report)
+        report(FormatText("Failed reading chunk map at position $%.6llX.", static_cast<unsigned long long>(position)));
       int64_t block = static_cast<int64_t>(std::min<uint64_t>(alignedSum, static_cast<uint64_t>(size)));
       const int64_t hit = SearchMagic(stream, block, position);
       if (hit < 0) {
@@ -178,9 +181,8 @@ TChunkMap ReadNd2ChunkEntries(TStream& stream, const TReportSink& report) {
 }
 
 std::vector<int> ClassifyNd2Chunks(TChunkMap& map, const TReportSink& report) {
-  static constexpr const char* kMetadata[] = {"CustomDataVar",   "ImageAttributes", "ImageCalibration",
-                                              "ImageEvents",     "ImageMetadata",   "ImageMetadataSeq",
-                                              "ImageTextInfo",   "ReportObjects"};
+  static constexpr const char* kMetadata[] = {"CustomDataVar", "ImageAttributes",  "ImageCalibration", "ImageEvents",
+                                              "ImageMetadata", "ImageMetadataSeq", "ImageTextInfo",    "ReportObjects"};
   static constexpr const char* kCustomData[] = {"CustomData", "CustomDataSeq"};
   static constexpr const char* kMetadataLV[] = {"ImageAttributesLV", "ImageCalibrationLV", "ImageEventsLV",
                                                 "ImageMetadataLV",   "ImageMetadataSeqLV", "ImageTextInfoLV",

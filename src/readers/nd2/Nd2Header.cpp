@@ -40,15 +40,15 @@ std::unique_ptr<TND2TreeNavigator> LoadMetadata(TStream& stream, const TChunkMap
 }
 
 int32_t CheckedInt32(uint64_t value, const char* name) {
-  if (value > static_cast<uint64_t>(INT32_MAX))
-    RaiseErrorFmt<ESciImageReaderError>("\"%s\" is out of range.", name);
+  if (value > static_cast<uint64_t>(INT32_MAX)) RaiseErrorFmt<ESciImageReaderError>("\"%s\" is out of range.", name);
   return static_cast<int32_t>(value);
 }
 
 // A loop cannot hold more items than the file has bytes; a larger count is forged.
 int32_t CheckedLoopCount(uint64_t count, const TStream& stream) {
   if (count > static_cast<uint64_t>(stream.Size()))
-    RaiseErrorFmt<ESciImageReaderError>("Loop count (%llu) is larger than the file.", static_cast<unsigned long long>(count));
+    RaiseErrorFmt<ESciImageReaderError>("Loop count (%llu) is larger than the file.",
+                                        static_cast<unsigned long long>(count));
   return static_cast<int32_t>(std::min<uint64_t>(count, INT32_MAX));
 }
 
@@ -82,9 +82,9 @@ void ReadImageAttributes(TStream& stream, TNd2Header& header, const TReportSink&
 }
 
 void ReadTextInfo(TStream& stream, TNd2Header& header, const TReportSink& report) {
-  static constexpr const char* kNames[] = {"ImageID",  "ImageType", "Group",      "SampleID", "Author",
+  static constexpr const char* kNames[] = {"ImageID",     "ImageType", "Group",    "SampleID", "Author",
                                            "Description", "Capturing", "Sampling", "Location", "Date",
-                                           "Conclusion", "Info1",  "Info2",      "Optics"};
+                                           "Conclusion",  "Info1",     "Info2",    "Optics"};
   auto tree = LoadMetadata(stream, header.Map, "ImageTextInfoLV", "ImageTextInfo", report);
   if (!tree) return;
   for (int k = 0; k < 14; ++k)
@@ -216,7 +216,8 @@ void ReadExperiment(TStream& stream, TNd2Header& header, const TReportSink& repo
       tree->Leave();
       header.PlanePositions.resize(static_cast<size_t>(count));
       for (int32_t i = 0; i < count; ++i)
-        header.PlanePositions[static_cast<size_t>(i)] = i == 0 ? low : header.PlanePositions[static_cast<size_t>(i) - 1] + header.PlaneSpacing;
+        header.PlanePositions[static_cast<size_t>(i)] =
+            i == 0 ? low : header.PlanePositions[static_cast<size_t>(i) - 1] + header.PlaneSpacing;
       DropInvalid(header.PlanePositions, tree->ReadItemValid(count));
       header.Planes = static_cast<int32_t>(header.PlanePositions.size());
     } else if (type != 6) {
@@ -277,19 +278,19 @@ void ReadCustomData(TStream& stream, TNd2Header& header, const TReportSink& repo
 void FillTimeStamps(TNd2Header& header) {
   header.TimeStamps.assign(static_cast<size_t>(header.TimePoints), 0.0);
   for (int32_t t = 0; t < header.TimePoints; ++t) {
-    const int64_t step = SequenceIndex(header.SequenceOrder, 0, t, 0, header.TimePoints, header.Positions, header.Planes);
+    const int64_t step =
+        SequenceIndex(header.SequenceOrder, 0, t, 0, header.TimePoints, header.Positions, header.Planes);
     if (step >= 0 && step < static_cast<int64_t>(header.AcquisitionTime.size()))
       header.TimeStamps[static_cast<size_t>(t)] = header.AcquisitionTime[static_cast<size_t>(step)];
   }
-  header.TimeInterval = header.TimePoints < 2
-                            ? 0
-                            : (header.TimeStamps.back() - header.TimeStamps.front()) / (header.TimePoints - 1);
+  header.TimeInterval =
+      header.TimePoints < 2 ? 0 : (header.TimeStamps.back() - header.TimeStamps.front()) / (header.TimePoints - 1);
 }
 
 }  // namespace
 
 uint8_t AddLoop(uint8_t order, TNd2LoopDimension loop) {
-  static constexpr uint8_t kTable[10][3] = {{1, 2, 3}, {0, 4, 5}, {6, 0, 7}, {8, 9, 0}, {0, 0, 10},
+  static constexpr uint8_t kTable[10][3] = {{1, 2, 3},  {0, 4, 5},  {6, 0, 7},  {8, 9, 0},  {0, 0, 10},
                                             {0, 11, 0}, {0, 0, 12}, {13, 0, 0}, {0, 14, 0}, {15, 0, 0}};
   if (order >= 10) return 0;
   return kTable[order][loop];
@@ -297,22 +298,38 @@ uint8_t AddLoop(uint8_t order, TNd2LoopDimension loop) {
 
 int64_t SequenceIndex(uint8_t order, int64_t p, int64_t t, int64_t z, int64_t s0, int64_t s1, int64_t s2) {
   switch (order) {
-    case soT: return t;
-    case soP: return p;
-    case soZ: return z;
-    case soTP: return s1 * t + p;
-    case soTZ: return s2 * t + z;
-    case soPT: return s0 * p + t;
-    case soPZ: return s2 * p + z;
-    case soZT: return s0 * z + t;
-    case soZP: return s1 * z + p;
-    case soTPZ: return (s1 * t + p) * s2 + z;
-    case soTZP: return (s2 * t + z) * s1 + p;
-    case soPTZ: return (s0 * p + t) * s2 + z;
-    case soPZT: return (s2 * p + z) * s0 + t;
-    case soZTP: return (s0 * z + t) * s1 + p;
-    case soZPT: return (s1 * z + p) * s0 + t;
-    default: return 0;
+    case soT:
+      return t;
+    case soP:
+      return p;
+    case soZ:
+      return z;
+    case soTP:
+      return s1 * t + p;
+    case soTZ:
+      return s2 * t + z;
+    case soPT:
+      return s0 * p + t;
+    case soPZ:
+      return s2 * p + z;
+    case soZT:
+      return s0 * z + t;
+    case soZP:
+      return s1 * z + p;
+    case soTPZ:
+      return (s1 * t + p) * s2 + z;
+    case soTZP:
+      return (s2 * t + z) * s1 + p;
+    case soPTZ:
+      return (s0 * p + t) * s2 + z;
+    case soPZT:
+      return (s2 * p + z) * s0 + t;
+    case soZTP:
+      return (s0 * z + t) * s1 + p;
+    case soZPT:
+      return (s1 * z + p) * s0 + t;
+    default:
+      return 0;
   }
 }
 

@@ -80,7 +80,7 @@ struct TNd2Header {
 
   std::vector<TNd2Channel> Channels;
   std::vector<std::string> PositionNames;
-  TPointFs PositionXY;  // metres
+  TPointFs PositionXY;                // metres
   std::vector<float> PlanePositions;  // metres
   float PlaneSpacing = 0;
   std::vector<double> TimeStamps;

@@ -121,8 +121,8 @@ private:
     uint64_t stored = 0;
     Copy(at, &count, 4);
     Copy(at + 4, &stored, 8);
-    const std::string where = FormatText("Some thing is wrong when reading level \"%s\" at %s.", name.c_str(),
-                                         Hex6(position).c_str());
+    const std::string where =
+        FormatText("Some thing is wrong when reading level \"%s\" at %s.", name.c_str(), Hex6(position).c_str());
     // The table must lie inside the chunk: T + 8n <= end.
     int64_t table = 0;
     bool tableInside = false;

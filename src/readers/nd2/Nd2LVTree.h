@@ -13,13 +13,13 @@ class TND2LVTree final : public TND2TreeNavigator {
 public:
   struct TLVNode {
     std::string Name;
-    std::string Text;             // type 8 value
+    std::string Text;  // type 8 value
     int32_t Parent = -1;
     int32_t PrevSibling = -1;
     int32_t NextSibling = -1;
     uint8_t NodeType = 0;
-    std::vector<uint8_t> Bytes;   // type 9 value
-    int64_t Value = 0;            // scalar bits; for a level the first child, -1 when none
+    std::vector<uint8_t> Bytes;  // type 9 value
+    int64_t Value = 0;           // scalar bits; for a level the first child, -1 when none
   };
   using TLVNodes = std::vector<TLVNode>;
 

@@ -117,17 +117,23 @@ void TakeEvery(const uint8_t* in, int64_t count, int64_t step, uint16_t* out) {
 template <class Sample>
 void TakeSamplesOf(const uint8_t* in, int64_t count, int64_t step, uint16_t* out) {
   switch (step) {
-    case 2: return TakeEvery<Sample, 2>(in, count, step, out);
-    case 3: return TakeEvery<Sample, 3>(in, count, step, out);
-    case 4: return TakeEvery<Sample, 4>(in, count, step, out);
-    default: return TakeEvery<Sample, 0>(in, count, step, out);
+    case 2:
+      return TakeEvery<Sample, 2>(in, count, step, out);
+    case 3:
+      return TakeEvery<Sample, 3>(in, count, step, out);
+    case 4:
+      return TakeEvery<Sample, 4>(in, count, step, out);
+    default:
+      return TakeEvery<Sample, 0>(in, count, step, out);
   }
 }
 
 // Takes every `step`-th sample of `bytesPerSample` bytes from in, widened to 16 bits.
 void TakeSamples(const uint8_t* in, int64_t count, int64_t step, int64_t bytesPerSample, uint16_t* out) {
-  if (bytesPerSample == 1) TakeSamplesOf<uint8_t>(in, count, step, out);
-  else TakeSamplesOf<uint16_t>(in, count, step, out);
+  if (bytesPerSample == 1)
+    TakeSamplesOf<uint8_t>(in, count, step, out);
+  else
+    TakeSamplesOf<uint16_t>(in, count, step, out);
 }
 
 }  // namespace
@@ -137,7 +143,8 @@ bool CanReadNd2Component(const TNd2Header& header) {
          header.Width > 0 && header.Height > 0 && header.Components > 0;
 }
 
-bool ReadNd2Component(TStream& stream, const TNd2Header& header, int64_t sequence, int component, TWordDynArray& plane) {
+bool ReadNd2Component(TStream& stream, const TNd2Header& header, int64_t sequence, int component,
+                      TWordDynArray& plane) {
   if (!CanReadNd2Component(header) || component < 0 || component >= header.Components) return false;
   if (sequence < 0 || sequence >= static_cast<int64_t>(header.ImageDataChunks.size())) return false;
   try {
@@ -150,8 +157,8 @@ bool ReadNd2Component(TStream& stream, const TNd2Header& header, int64_t sequenc
     const int64_t width = header.Width;
     const int64_t sampleBytes = header.BytesPerSample;
     // Only the payload is read: the bytes behind it belong to other chunks.
-    const int64_t stored = static_cast<int64_t>(std::min<uint64_t>(chunk.DataLength - kTimeStampBytes,
-                                                                   static_cast<uint64_t>(stride * rows)));
+    const int64_t stored = static_cast<int64_t>(
+        std::min<uint64_t>(chunk.DataLength - kTimeStampBytes, static_cast<uint64_t>(stride * rows)));
     plane.resize(static_cast<size_t>(width * rows));
 
     const int64_t blockRows = std::max<int64_t>(1, kComponentBlockBytes / stride);

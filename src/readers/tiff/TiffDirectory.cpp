@@ -71,14 +71,21 @@ void ReadEntries(const TStream& stream, tIFDirectory& directory, bool bigEndian,
 void SwapElements(std::vector<uint8_t>& buffer, uint16_t type) {
   switch (type) {
     case ftShort:
-    case ftSignedShort: SwapArray16(buffer.data(), buffer.size() / 2); break;
+    case ftSignedShort:
+      SwapArray16(buffer.data(), buffer.size() / 2);
+      break;
     case ftLong:
     case ftSignedLong:
     case ftFloat:
     case ftRational:
-    case ftSignedRational: SwapArray32(buffer.data(), buffer.size() / 4); break;
-    case ftDouble: SwapArray64(buffer.data(), buffer.size() / 8); break;
-    default: break;
+    case ftSignedRational:
+      SwapArray32(buffer.data(), buffer.size() / 4);
+      break;
+    case ftDouble:
+      SwapArray64(buffer.data(), buffer.size() / 8);
+      break;
+    default:
+      break;
   }
 }
 
@@ -88,8 +95,7 @@ void ReadExactAt(const TStream& stream, uint64_t offset, void* buffer, uint64_t 
   if (count == 0) return;
   const auto size = static_cast<uint64_t>(stream.Size());
   if (offset > size || count > size - offset) RaiseError<EReadError>("Stream read error");
-  if (stream.ReadAt(static_cast<int64_t>(offset), buffer, count) != count)
-    RaiseError<EReadError>("Stream read error");
+  if (stream.ReadAt(static_cast<int64_t>(offset), buffer, count) != count) RaiseError<EReadError>("Stream read error");
 }
 
 bool ReadTiffDirectories(TStream& stream, TTiffFile& file) {

@@ -16,19 +16,18 @@ struct TFieldType {
 };
 
 constexpr TFieldType kFieldTypes[] = {
-    {0, "Unknown"}, {1, "Byte"},         {1, "ASCII"},        {2, "Small"},
-    {4, "Long"},    {8, "Rational"},     {1, "Signed byte"},  {1, "Undefined"},
-    {2, "Signed small"}, {4, "Signed long"}, {8, "Signed rational"}, {4, "Float"},
-    {8, "Double"},
+    {0, "Unknown"},         {1, "Byte"},        {1, "ASCII"},     {2, "Small"},        {4, "Long"},
+    {8, "Rational"},        {1, "Signed byte"}, {1, "Undefined"}, {2, "Signed small"}, {4, "Signed long"},
+    {8, "Signed rational"}, {4, "Float"},       {8, "Double"},
 };
 
 [[noreturn]] void RaiseIncompatible(const tIFDItem& entry, const char* target) {
-  RaiseErrorFmt<Exception>("Incompatible types: cannot convert \"%s\" to \"%s\".", FieldTypeName(entry.type),
-                           target);
+  RaiseErrorFmt<Exception>("Incompatible types: cannot convert \"%s\" to \"%s\".", FieldTypeName(entry.type), target);
 }
 
 void CheckIndex(const tIFDItem& entry, uint32_t i) {
-  if (i >= entry.count) RaiseErrorFmt<EArgumentOutOfRange>("Out of range: Item[%d] does not exist.", static_cast<int>(i));
+  if (i >= entry.count)
+    RaiseErrorFmt<EArgumentOutOfRange>("Out of range: Item[%d] does not exist.", static_cast<int>(i));
 }
 
 // Element i of type T, from the buffer when the entry owns one, else from the value slot
@@ -80,34 +79,46 @@ bool tIFDItem::OwnsBuffer() const {
 uint32_t EntryUnsigned(const tIFDItem& entry, uint32_t i) {
   CheckIndex(entry, i);
   switch (entry.type) {
-    case ftByte: return RawValue<uint8_t>(entry, i);
-    case ftShort: return RawValue<uint16_t>(entry, i);
-    case ftLong: return RawValue<uint32_t>(entry, i);
+    case ftByte:
+      return RawValue<uint8_t>(entry, i);
+    case ftShort:
+      return RawValue<uint16_t>(entry, i);
+    case ftLong:
+      return RawValue<uint32_t>(entry, i);
     case ftSignedByte:
     case ftSignedShort:
-    case ftSignedLong: return static_cast<uint32_t>(EntrySigned(entry, i));
+    case ftSignedLong:
+      return static_cast<uint32_t>(EntrySigned(entry, i));
     case ftRational:
     case ftSignedRational:
     case ftFloat:
-    case ftDouble: return static_cast<uint32_t>(RoundToInt64(EntryFloat(entry, i)));
-    default: RaiseIncompatible(entry, "Long");
+    case ftDouble:
+      return static_cast<uint32_t>(RoundToInt64(EntryFloat(entry, i)));
+    default:
+      RaiseIncompatible(entry, "Long");
   }
 }
 
 int32_t EntrySigned(const tIFDItem& entry, uint32_t i) {
   CheckIndex(entry, i);
   switch (entry.type) {
-    case ftSignedByte: return RawValue<int8_t>(entry, i);
-    case ftSignedShort: return RawValue<int16_t>(entry, i);
-    case ftSignedLong: return RawValue<int32_t>(entry, i);
+    case ftSignedByte:
+      return RawValue<int8_t>(entry, i);
+    case ftSignedShort:
+      return RawValue<int16_t>(entry, i);
+    case ftSignedLong:
+      return RawValue<int32_t>(entry, i);
     case ftByte:
     case ftShort:
-    case ftLong: return static_cast<int32_t>(EntryUnsigned(entry, i));
+    case ftLong:
+      return static_cast<int32_t>(EntryUnsigned(entry, i));
     case ftRational:
     case ftSignedRational:
     case ftFloat:
-    case ftDouble: return static_cast<int32_t>(RoundToInt64(EntryFloat(entry, i)));
-    default: RaiseIncompatible(entry, "Signed long");
+    case ftDouble:
+      return static_cast<int32_t>(RoundToInt64(EntryFloat(entry, i)));
+    default:
+      RaiseIncompatible(entry, "Signed long");
   }
 }
 
@@ -124,15 +135,20 @@ double EntryFloat(const tIFDItem& entry, uint32_t i) {
       const int32_t denominator = RawValue<int32_t>(entry, 2 * i + 1);
       return denominator == 0 ? 0.0 : static_cast<double>(numerator) / denominator;
     }
-    case ftFloat: return RawValue<float>(entry, i);
-    case ftDouble: return RawValue<double>(entry, i);
+    case ftFloat:
+      return RawValue<float>(entry, i);
+    case ftDouble:
+      return RawValue<double>(entry, i);
     case ftByte:
     case ftShort:
-    case ftLong: return EntryUnsigned(entry, i);
+    case ftLong:
+      return EntryUnsigned(entry, i);
     case ftSignedByte:
     case ftSignedShort:
-    case ftSignedLong: return EntrySigned(entry, i);
-    default: RaiseIncompatible(entry, "Double");
+    case ftSignedLong:
+      return EntrySigned(entry, i);
+    default:
+      RaiseIncompatible(entry, "Double");
   }
 }
 

@@ -73,8 +73,8 @@ void ReadTiles(const TStream& stream, const tIFDItems& directory, uint32_t width
 
   const uint64_t across = (width - 1) / tileWidth + 1;
   const uint64_t down = (height - 1) / tileLength + 1;
-  if (across * down > offsets.count) RaiseErrorFmt<EArgumentOutOfRange>("Out of range: Item[%d] does not exist.",
-                                                                       static_cast<int>(offsets.count));
+  if (across * down > offsets.count)
+    RaiseErrorFmt<EArgumentOutOfRange>("Out of range: Item[%d] does not exist.", static_cast<int>(offsets.count));
   std::vector<uint8_t> tile(tileBytes);
   const size_t tileRow = size_t{tileWidth} * bytesPerSample;
   const size_t imageRow = size_t{width} * bytesPerSample;
@@ -134,7 +134,8 @@ void ReadImageData(const TStream& stream, const tIFDItems& directory, uint32_t w
   else if (FindEntry(directory, tagTileOffsets))
     ReadTiles(stream, directory, width, height, bytesPerSample, dest, size);
   else
-    RaiseErrorFmt<Exception>("Tag %u not found.", static_cast<unsigned>(offsets ? tagStripByteCounts : tagStripOffsets));
+    RaiseErrorFmt<Exception>("Tag %u not found.",
+                             static_cast<unsigned>(offsets ? tagStripByteCounts : tagStripOffsets));
 }
 
 bool ReadDirectoryPlane(const TStream& stream, const TTiffFile& file, size_t index, TWordDynArray& plane) {

@@ -14,8 +14,8 @@ namespace {
 TEST(CommonFormatRegistration, PicturesByExtensionAndOtherNamesByContent) {
   RegisterCommonFormatReader();
   const TReaderClass* common = &CommonFormatReaderClass();
-  for (const char* name : {"a.gif", "a.PNG", "a.bmp", "a.jpg", "a.jpeg", "a.jpe", "a.jif", "a.JIFF", "a.wmf",
-                           "a.emf", "a.ico"})
+  for (const char* name :
+       {"a.gif", "a.PNG", "a.bmp", "a.jpg", "a.jpeg", "a.jpe", "a.jif", "a.JIFF", "a.wmf", "a.emf", "a.ico"})
     EXPECT_EQ(ReaderClassForFile(name), common) << name;
   EXPECT_EQ(ReaderClassForFile("cells.czi"), &ZeissCziReaderClass());
 
