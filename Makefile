@@ -1,5 +1,7 @@
 # The two commands a newcomer needs: `make run` and `make test`.
-BUILD := build/release
+# PRESET=ci builds with warnings as errors, as CI does.
+PRESET ?= release
+BUILD := build/$(PRESET)
 JOBS := $(shell nproc)
 
 .PHONY: all setup build run test asan tsan bench clean
@@ -10,7 +12,7 @@ setup:
 	@scripts/setup --no-build
 
 build:
-	@scripts/setup
+	@ORBELIN_PRESET=$(PRESET) scripts/setup
 
 # make run [FILE=path]: build and start Orbelin, optionally opening a file.
 run: build

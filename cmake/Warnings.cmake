@@ -1,6 +1,11 @@
 # Every target of the project compiles warning-clean with these.
 add_library(orbelin_warnings INTERFACE)
 target_compile_options(orbelin_warnings INTERFACE -Wall -Wextra -Wpedantic)
+# CI builds with warnings as errors (the ci preset); a user's build only reports them.
+option(ORBELIN_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" OFF)
+if(ORBELIN_WARNINGS_AS_ERRORS)
+  target_compile_options(orbelin_warnings INTERFACE -Werror)
+endif()
 
 # Sanitizers come from the asan preset through ORBELIN_SANITIZE.
 option(ORBELIN_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
