@@ -89,8 +89,10 @@ public:
           } else if (text == QLatin1String("$Kp")) {
             hotKeyMode = hkInherited;
           } else {
-            current = new QAction(text, parent);
-            current->setSeparator(text == QLatin1String("-"));
+            // A separator keeps no text: styles draw a separator's text as a section title.
+            const bool separator = text == QLatin1String("-");
+            current = new QAction(separator ? QString() : text, parent);
+            current->setSeparator(separator);
             parent->addAction(current);
             currentIsOwn = true;
           }

@@ -15,7 +15,8 @@ namespace {
 QStringList Captions(const QWidget* menu) {
   QStringList captions;
   for (const QAction* action : menu->actions())
-    captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    // A separator's text would show as a section title, so "-" stands for a bare one only.
+    captions << (action->isSeparator() ? QStringLiteral("-") + action->text() : action->text());
   return captions;
 }
 
