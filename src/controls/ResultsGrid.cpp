@@ -1,7 +1,6 @@
 #include "controls/ResultsGrid.h"
 
 #include <QFontMetrics>
-#include <QHash>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -60,14 +59,61 @@ void SetUpResultsGrid(TqzDataGrid& grid) {
   grid.EndUpdate();
 }
 
+namespace {
+
+// Texts made only of these characters (the measurement values) are measured
+// from per-character advances: digits and signs are not kerned.
+bool IsPlainNumberCharacter(char16_t c) {
+  return (c >= u'0' && c <= u'9') || c == u' ' || c == u'.' || c == u',' || c == u'-' || c == u'+';
+}
+
+// The widest text of every column, in pixels as the grid font measures it.
+class TColumnWidths {
+public:
+  TColumnWidths(const QFont& font, int colCount, int rowCount)
+      : metrics_(font), colCount_(colCount), estimates_(static_cast<size_t>(colCount) * rowCount, -1) {
+    const QFontMetricsF fine(font);
+    for (char16_t c = 0; c < 128; ++c) advances_[c] = fine.horizontalAdvance(QChar(c));
+  }
+
+  void Add(int col, int row, const QString& text) {
+    double width = 0;
+    for (const QChar c : text) {
+      if (!IsPlainNumberCharacter(c.unicode())) {
+        width = metrics_.horizontalAdvance(text) + 0.5;  // exact already: marked by the half
+        break;
+      }
+      width += advances_[c.unicode()];
+    }
+    estimates_[At(col, row)] = width;
+  }
+
+  // Estimates close to a column's largest are measured exactly.
+  int Widest(const TqzStringGrid& grid, int col, int rowCount) const {
+    double largest = -1;
+    for (int r = 0; r < rowCount; ++r) largest = std::max(largest, estimates_[At(col, r)]);
+    int widest = 0;
+    for (int r = 0; r < rowCount; ++r)
+      if (estimates_[At(col, r)] >= 0 && estimates_[At(col, r)] >= largest - 2)
+        widest = std::max(widest, metrics_.horizontalAdvance(grid.Cell(col, r)));
+    return widest;
+  }
+
+private:
+  size_t At(int col, int row) const { return static_cast<size_t>(row) * colCount_ + col; }
+
+  QFontMetrics metrics_;
+  size_t colCount_;
+  std::vector<double> estimates_;
+  double advances_[128] = {};
+};
+
+}  // namespace
+
 void ShowResultRows(TqzDataGrid& grid, const std::vector<std::vector<std::string>>& rows, int cellCount) {
   const int rowCount = static_cast<int>(rows.size());
   const int colCount = std::max(cellCount, 0) + 1;
-  std::vector<int> widths(static_cast<size_t>(colCount), 0);
-  const QFontMetrics metrics(grid.font());
-  // Most texts repeat ("0", "0.00", the frame numbers): measure each once.
-  QHash<QString, int> measured;
-  measured.reserve(1024);
+  TColumnWidths widths(grid.font(), colCount, rowCount);
 
   grid.BeginUpdate();
   grid.SetRowCount(rowCount);
@@ -78,14 +124,11 @@ void ShowResultRows(TqzDataGrid& grid, const std::vector<std::vector<std::string
       const QString text =
           static_cast<size_t>(c) < parts.size() ? QString::fromStdString(parts[static_cast<size_t>(c)]) : QString();
       grid.SetCell(c, r, text);
-      if (text.isEmpty()) continue;
-      auto found = measured.constFind(text);
-      if (found == measured.constEnd()) found = measured.insert(text, metrics.horizontalAdvance(text));
-      widths[static_cast<size_t>(c)] = std::max(widths[static_cast<size_t>(c)], found.value());
+      if (!text.isEmpty()) widths.Add(c, r, text);
     }
   }
   grid.EndUpdate();
-  for (int c = 0; c < colCount; ++c) grid.SetColWidth(c, widths[static_cast<size_t>(c)] + kWidthPadding);
+  for (int c = 0; c < colCount; ++c) grid.SetColWidth(c, widths.Widest(grid, c, rowCount) + kWidthPadding);
 }
 
 TResultCellRef ResultCellOfColumn(const TqzStringGrid& grid, int col) {
