@@ -89,7 +89,8 @@ public:
   THistogramChanges SetPanelSize(int32_t width, int32_t height);
   bool CanZoomIn() const { return binsPerColumn_ > kMinZoom; }
   bool CanZoomOut() const { return binsPerColumn_ < kMaxZoom; }
-  bool CanResetZoom() const { return binsPerColumn_ > 1; }
+  // Also after zooming in to one value per column: the view goes back to the data.
+  bool CanResetZoom() const { return HasSource(); }
   // The four buttons' commands (zoom in shows fewer values per column).
   THistogramChanges ZoomIn();
   THistogramChanges ZoomOut();

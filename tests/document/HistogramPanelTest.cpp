@@ -92,7 +92,7 @@ TEST(HistogramPanel, ResetViewFitsAndCentresTheData) {
   EXPECT_EQ(panel.BinsPerColumn(), 1);
   EXPECT_EQ(panel.ViewStart(), 900);  // 101 columns of data in the middle of 300
   EXPECT_FALSE(panel.CanZoomIn());
-  EXPECT_FALSE(panel.CanResetZoom());
+  EXPECT_TRUE(panel.CanResetZoom());
 
   auto wide = Flat(0, 1199);
   panel.SetSource(wide.get());
@@ -120,6 +120,9 @@ TEST_F(HistogramPanelOnData, ZoomStaysWithinItsLimitsAndKeepsTheMiddle) {
   EXPECT_EQ(panel.ViewStart(), 599 - 150);
   EXPECT_EQ(panel.ZoomIn(), hcNone);
   EXPECT_EQ(panel.Binned().size(), 65536u);
+  EXPECT_EQ(panel.ResetZoom(), hcView);  // back to the data even from one value per column
+  EXPECT_EQ(panel.BinsPerColumn(), 4);
+  panel.SetZoom(1);
 
   EXPECT_EQ(panel.ZoomOut(), hcView);
   EXPECT_EQ(panel.BinsPerColumn(), 2);
