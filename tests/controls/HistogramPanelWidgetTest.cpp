@@ -2,7 +2,7 @@
 #include <QtTest>
 #include <memory>
 
-#include "controls/HistogramPanelWidget.h"
+#include "controls/HistogramPanelsView.h"
 
 using namespace orbelin;
 
@@ -122,6 +122,107 @@ private slots:
     QCOMPARE(QColor(picture.pixel(280, 103)), QColor(0, 255, 0));  // above Max: the colour
     const QColor marker(picture.pixel(50, 5));
     QVERIFY(marker.red() > 180 && marker.green() > 180 && marker.blue() < 100);  // yellow over green panels
+  }
+
+  void twelveChannelsStackAtPanelHeight83() {
+    THistogramPanels panels;
+    THistogramPanelsView view(panels);
+    view.resize(360, kHistogramDefaultPanelHeight + 8);
+    QStringList names;
+    for (int i = 0; i < 12; ++i) names << QStringLiteral("Channel %1").arg(i + 1);
+    QCOMPARE(view.RebuildPanels(names), 12 * 83 + 8);
+    QCOMPARE(panels.PanelHeight(), 83);
+    QCOMPARE(view.PanelCount(), 12);
+    QCOMPARE(view.PanelWidget(11).geometry(), QRect(0, 11 * 83, 360, 83));
+    QCOMPARE(view.MinimumWindowHeight(30), 12 * 120 + 38);
+
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.resize(360, 608);
+    QCOMPARE(panels.PanelHeight(), 50);
+    QCOMPARE(view.PanelWidget(11).geometry().top(), 550);
+    QCOMPARE(panels[11].Height(), 26);
+    QCOMPARE(panels[11].Width(), 344);
+
+    view.RebuildPanels({});  // one empty, disabled panel remains
+    QCOMPARE(view.PanelCount(), 0);
+    QVERIFY(!view.PanelWidget(0).Image().isEnabled());
+    QVERIFY(!view.PanelWidget(0).MenuButton().isEnabled());
+  }
+
+  void theMenuFollowsItsEnableRules() {
+    auto histogram = Ramp();
+    THistogramPanels panels;
+    THistogramPanelsView view(panels);
+    view.resize(316, 2 * kHistogramDefaultPanelHeight + 8);
+    view.RebuildPanels({QStringLiteral("DAPI"), QStringLiteral("GFP")});
+    view.ShowFrame({histogram.get(), histogram.get()});
+    std::vector<std::pair<int, size_t>> tables;
+    view.OnApplyLut = [&](int channel, const TByteDynArray& lut) { tables.emplace_back(channel, lut.size()); };
+
+    view.PrepareMenu(0);
+    QVERIFY(!view.Action("acReset")->isEnabled());
+    QVERIFY(!view.Action("acResetAll")->isEnabled());
+    QVERIFY(view.Action("acRange100")->isEnabled());
+    QCOMPARE(view.Action("acRange100")->text(), QStringLiteral("Cutoff: L: 6%, H: 1%"));
+    QVERIFY(view.Action("acHistCuRt")->isChecked());
+
+    view.Action("acRange100")->trigger();
+    QVERIFY(!panels[0].UseGlobal());
+    QVERIFY(panels[1].UseGlobal());
+    QCOMPARE(tables, (std::vector<std::pair<int, size_t>>{{0, 65536}}));
+    QCOMPARE(panels[0].Max(), 1188);  // 12 of 1200 off the top
+    QCOMPARE(panels[0].Min(), 119);   // 120 off the bottom
+
+    view.PrepareMenu(1);
+    QVERIFY(!view.Action("acReset")->isEnabled());
+    QVERIFY(view.Action("acResetAll")->isEnabled());
+    QVERIFY(!view.Action("acResetAllGamma")->isEnabled());
+    panels[0].SetGamma(2);
+    view.PrepareMenu(0);
+    QVERIFY(view.Action("acResetGamma")->isEnabled());
+    view.PrepareMenu(-1);
+    QVERIFY(!view.Action("acRange100")->isEnabled());
+    QVERIFY(view.Action("acResetAllGamma")->isEnabled());
+
+    view.Action("acResetAll")->trigger();
+    QVERIFY(panels[0].UseGlobal());
+    QCOMPARE(tables.back(), (std::pair<int, size_t>{1, 0}));  // global: no table of its own
+
+    view.Action("acHistLinear")->trigger();
+    QCOMPARE(panels.ScaleMode(), smLinear);
+    view.PrepareMenu(0);
+    QVERIFY(view.Action("acHistLinear")->isChecked());
+    QVERIFY(!view.Action("acHistCuRt")->isChecked());
+  }
+
+  void aDragRendersOnceItPauses() {
+    auto histogram = Ramp();
+    THistogramPanels panels;
+    THistogramPanelsView view(panels);
+    view.resize(316, kHistogramDefaultPanelHeight + 8);
+    view.RebuildPanels({QStringLiteral("DAPI")});
+    view.ShowFrame({histogram.get()});
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    int renders = 0, tables = 0;
+    view.OnRenderComposite = [&] { ++renders; };
+    view.OnApplyLut = [&](int, const TByteDynArray&) { ++tables; };
+
+    THistogramImage& image = view.PanelWidget(0).Image();
+    QTest::mousePress(&image, Qt::LeftButton, {}, {297, 40});  // the max marker
+    for (int x = 290; x > 240; x -= 10) QTest::mouseMove(&image, {x, 40});
+    QTest::mouseRelease(&image, Qt::LeftButton, {}, {240, 40});
+    QCOMPARE(tables, 5);
+    QCOMPARE(panels[0].Max(), 1000);  // the last move, to column 250
+    QVERIFY(view.RedrawScheduled());
+    QTRY_COMPARE_WITH_TIMEOUT(renders, 1, 1000);
+    QTest::qWait(3 * THistogramPanelsView::kRedrawDelay);
+    QCOMPARE(renders, 1);
+
+    view.SetGlobal({0.1, 16});
+    QTRY_COMPARE_WITH_TIMEOUT(renders, 2, 1000);
+    QCOMPARE(panels[0].Max(), 1080);
   }
 };
 
