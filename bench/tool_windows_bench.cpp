@@ -21,27 +21,25 @@ constexpr int kCells = 500;
 constexpr int kMeasurements = 57;
 
 // Measurement rows as the table builds them: a name, then a value per cell.
-const TArrayOfStrings& Lines() {
-  static const TArrayOfStrings lines = [] {
-    TArrayOfStrings result;
-    for (int m = 0; m < kMeasurements; ++m) {
-      std::string line = m == 0 ? "Image" : m == 1 ? "Cell#" : "Measurement " + std::to_string(m);
-      for (int c = 0; c < kCells; ++c) {
-        line += '\t';
-        if (m == 0)
-          line += std::to_string(c / 20 + 1);
-        else if (m == 1)
-          line += std::to_string(c % 20 + 1);
-        else if (m % 3 == 0)
-          line += std::to_string((c * 7919 + m * 104729) % 100000);
-        else
-          line += std::to_string((c * 31 + m) % 1000) + "." + std::to_string(10 + (c + m) % 90);
-      }
-      result.Add(line);
+// Two tables whose every value differs, so that each filling changes every cell.
+TArrayOfStrings MakeLines(int variant) {
+  TArrayOfStrings result;
+  for (int m = 0; m < kMeasurements; ++m) {
+    std::string line = m == 0 ? "Image" : m == 1 ? "Cell#" : "Measurement " + std::to_string(m);
+    for (int c = 0; c < kCells; ++c) {
+      line += '\t';
+      if (m == 0)
+        line += std::to_string(c / 20 + 1);
+      else if (m == 1)
+        line += std::to_string(c % 20 + 1);
+      else if (m % 3 == 0)
+        line += std::to_string((c * 7919 + m * 104729 + variant) % 100000);
+      else
+        line += std::to_string((c * 31 + m + variant) % 1000) + "." + std::to_string(10 + (c + m) % 90);
     }
-    return result;
-  }();
-  return lines;
+    result.Add(line);
+  }
+  return result;
 }
 
 void BM_ShowResults(benchmark::State& state) {
@@ -51,8 +49,10 @@ void BM_ShowResults(benchmark::State& state) {
   grid.show();
   QApplication::processEvents();
   QPixmap canvas(grid.size());
+  const TArrayOfStrings tables[2] = {MakeLines(0), MakeLines(1)};
+  int turn = 0;
   for (auto _ : state) {
-    ShowResultRows(grid, SplitResultLines(Lines()), kCells);
+    ShowResultRows(grid, SplitResultLines(tables[turn++ % 2]), kCells);
     grid.render(&canvas);  // layout and the first paint of the visible part
   }
 }

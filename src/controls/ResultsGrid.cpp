@@ -68,43 +68,46 @@ bool IsPlainNumberCharacter(char16_t c) {
 }
 
 // The widest text of every column, in pixels as the grid font measures it.
+// Texts of numbers are compared by their summed character advances and only
+// each column's widest number is measured by the font; other texts always are.
 class TColumnWidths {
 public:
-  TColumnWidths(const QFont& font, int colCount, int rowCount)
-      : metrics_(font), colCount_(colCount), estimates_(static_cast<size_t>(colCount) * rowCount, -1) {
+  TColumnWidths(const QFont& font, int colCount) : metrics_(font), columns_(static_cast<size_t>(colCount)) {
     const QFontMetricsF fine(font);
     for (char16_t c = 0; c < 128; ++c) advances_[c] = fine.horizontalAdvance(QChar(c));
   }
 
   void Add(int col, int row, const QString& text) {
-    double width = 0;
+    TColumn& column = columns_[static_cast<size_t>(col)];
+    double estimate = 0;
     for (const QChar c : text) {
       if (!IsPlainNumberCharacter(c.unicode())) {
-        width = metrics_.horizontalAdvance(text) + 0.5;  // exact already: marked by the half
-        break;
+        column.WidestText = std::max(column.WidestText, metrics_.horizontalAdvance(text));
+        return;
       }
-      width += advances_[c.unicode()];
+      estimate += advances_[c.unicode()];
     }
-    estimates_[At(col, row)] = width;
+    if (estimate > column.WidestNumberEstimate) {
+      column.WidestNumberEstimate = estimate;
+      column.WidestNumberRow = row;
+    }
   }
 
-  // Estimates close to a column's largest are measured exactly.
-  int Widest(const TqzStringGrid& grid, int col, int rowCount) const {
-    double largest = -1;
-    for (int r = 0; r < rowCount; ++r) largest = std::max(largest, estimates_[At(col, r)]);
-    int widest = 0;
-    for (int r = 0; r < rowCount; ++r)
-      if (estimates_[At(col, r)] >= 0 && estimates_[At(col, r)] >= largest - 2)
-        widest = std::max(widest, metrics_.horizontalAdvance(grid.Cell(col, r)));
-    return widest;
+  int Widest(const TqzStringGrid& grid, int col) const {
+    const TColumn& column = columns_[static_cast<size_t>(col)];
+    if (column.WidestNumberRow < 0) return column.WidestText;
+    return std::max(column.WidestText, metrics_.horizontalAdvance(grid.Cell(col, column.WidestNumberRow)));
   }
 
 private:
-  size_t At(int col, int row) const { return static_cast<size_t>(row) * colCount_ + col; }
+  struct TColumn {
+    int WidestText = 0;
+    double WidestNumberEstimate = 0;
+    int WidestNumberRow = -1;
+  };
 
   QFontMetrics metrics_;
-  size_t colCount_;
-  std::vector<double> estimates_;
+  std::vector<TColumn> columns_;
   double advances_[128] = {};
 };
 
@@ -113,7 +116,7 @@ private:
 void ShowResultRows(TqzDataGrid& grid, const std::vector<std::vector<std::string>>& rows, int cellCount) {
   const int rowCount = static_cast<int>(rows.size());
   const int colCount = std::max(cellCount, 0) + 1;
-  TColumnWidths widths(grid.font(), colCount, rowCount);
+  TColumnWidths widths(grid.font(), colCount);
 
   grid.BeginUpdate();
   grid.SetRowCount(rowCount);
@@ -128,7 +131,7 @@ void ShowResultRows(TqzDataGrid& grid, const std::vector<std::vector<std::string
     }
   }
   grid.EndUpdate();
-  for (int c = 0; c < colCount; ++c) grid.SetColWidth(c, widths.Widest(grid, c, rowCount) + kWidthPadding);
+  for (int c = 0; c < colCount; ++c) grid.SetColWidth(c, widths.Widest(grid, c) + kWidthPadding);
 }
 
 TResultCellRef ResultCellOfColumn(const TqzStringGrid& grid, int col) {
