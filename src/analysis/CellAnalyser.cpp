@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "analysis/BackgroundSubtraction.h"
-#include "analysis/CellData.h"
+#include "document/CellData.h"
 #include "analysis/CellMask.h"
 #include "analysis/CiliumLength.h"
 #include "analysis/DetectionParams.h"
@@ -78,8 +78,7 @@ bool TCellAnalyser::AnalyseFrame(int32_t frame, bool force) {
   if (loadFrame_) loadFrame_(frame);
   PreparePlanes(data, force);
   const int32_t shown = currentFrame_ ? currentFrame_() : shownFrame_;
-  for (auto& cell : data.Cells)
-    if (auto* cellData = dynamic_cast<TCellData*>(cell.get())) AnalyseCell(data, *cellData, frame == shown, force);
+  for (auto& cell : data.Cells) AnalyseCell(data, *cell, frame == shown, force);
   data.Analysed = true;
   return true;
 }

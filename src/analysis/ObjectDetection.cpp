@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "analysis/AlternatingMorphology.h"
-#include "analysis/CellData.h"
+#include "document/CellData.h"
 #include "analysis/OutlineDistance.h"
 #include "foundation/Exceptions.h"
 #include "numeric/ArrayOps.h"

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "analysis/CellAnalyser.h"
-#include "analysis/CellData.h"
+#include "document/CellData.h"
 #include "analysis/CellsFile.h"
 #include "analysis/MeasurementTable.h"
-#include "analysis/PlainCellShapes.h"
+#include "document/PlainCellShapes.h"
 #include "cli/Commands.h"
 #include "document/ChannelFiles.h"
 #include "document/ImageSet.h"

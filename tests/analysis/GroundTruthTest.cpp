@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "analysis/CellAnalyser.h"
-#include "analysis/CellData.h"
+#include "document/CellData.h"
 #include "analysis/DemoFrame.h"
 #include "analysis/DemoImage.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "analysis/CellAnalyser.h"
-#include "analysis/CellData.h"
+#include "document/CellData.h"
 #include "document/FakeImageFiles.h"
 #include "document/ImageSet.h"
 
@@ -13,6 +13,10 @@ class TRecordingShapes final : public TCellShapes {
 public:
   explicit TRecordingShapes(TPoints outline) : outline_(std::move(outline)) {}
   const TPoints& OutlinePoints() const override { return outline_; }
+  void SetOutlinePoints(const TPoints& points) override { outline_ = points; }
+  void AddOutlinePoint(const TPoint& point) override { outline_.push_back(point); }
+  void SetLastOutlinePoint(const TPoint& point) override { outline_.back() = point; }
+  void CloseOutline() override {}
   bool HasMarker() const override { return hasMarker_; }
   TPoint MarkerPoint() const override { return marker_; }
   void SetMarkerPoint(const TPoint& point) override { marker_ = point; }
@@ -24,7 +28,6 @@ public:
   void RemoveMarker() override { hasMarker_ = false; }
   TRegionOfInterest* OutlineRoi() const override { return nullptr; }
   TRegionOfInterest* MarkerRoi() const override { return nullptr; }
-  void Release() override {}
 
   bool placedShown = false;
 
@@ -65,7 +68,7 @@ TEST(ImageSetAnalysisTest, LoadsPlanesThroughTheSetAndShowsMarkersOfTheCurrentFr
   TCellAnalyser analyser(set);
   ASSERT_TRUE(analyser.AnalyseFrame(0, false));
 
-  auto& cell = dynamic_cast<TCellData&>(*set.Frames()[0].Cells[0]);
+  const TCellData& cell = *set.Frames()[0].Cells[0];
   EXPECT_EQ(cell.ObjectCount[1 - spotChannel], 1u);
   EXPECT_EQ(cell.MtocDetected, (TPoint{72, 42}));
   EXPECT_TRUE(recorded.HasMarker());

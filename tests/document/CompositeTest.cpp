@@ -181,7 +181,7 @@ TEST_F(Composite, MaskModeDrawsDetectedBitsOfChannelsWithMasks) {
   EXPECT_EQ(image.Pixels, std::vector<uint8_t>(17 * 2 * 3, 0));
 
   // Two words per row: bit 0 of word 1 is pixel 16.
-  set.Frames()[0].AddCell(std::make_unique<test::TPlainCell>());
+  set.Frames()[0].AddCell(test::PlainCell());
   set.Frames()[0].ChannelData[0].MaskPlane = {0b101, 0, 0, 1};
   result = ComposeFrame(set, image);
   EXPECT_FALSE(result.NoCellsToShow);

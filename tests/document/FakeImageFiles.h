@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "document/Cell.h"
+#include "document/CellData.h"
+#include "document/PlainCellShapes.h"
 #include "document/ImageFormats.h"
 #include "support/TestSupport.h"
 
@@ -57,12 +58,9 @@ private:
 
 namespace orbelin::test {
 
-// A cell with no real ROIs, for frames that must count as having cells.
-class TPlainCell final : public TCellBase {
-public:
-  TRegionOfInterest* OutlineRoi() const override { return nullptr; }
-  TRegionOfInterest* DotRoi() const override { return nullptr; }
-  void ReleaseRois() override {}
-};
+// A small triangle cell with no ROIs, for frames that must count as having cells.
+inline std::unique_ptr<TCellData> PlainCell() {
+  return std::make_unique<TCellData>(std::make_unique<TPlainCellShapes>(TPoints{{0, 0}, {2, 0}, {0, 2}}));
+}
 
 }  // namespace orbelin::test

@@ -110,7 +110,7 @@ TEST(GoToFrame, ClampsToTheFrames) {
   EXPECT_TRUE(set.GoToFrame(1));
   EXPECT_EQ(set.Frames()[1].ChannelData[0].MaxValue, 20);
   EXPECT_EQ(set.PositionText(), "Pos: 2 of 3");
-  set.Frames()[2].AddCell(std::make_unique<test::TPlainCell>());
+  set.Frames()[2].AddCell(test::PlainCell());
   EXPECT_EQ(set.FrameMenuCaption(2), "Position 3 (1 cells selected)");
   EXPECT_EQ(set.TotalCellCount(), 1);
 }
@@ -236,7 +236,7 @@ struct Trimming : ::testing::Test {
     for (int32_t f = 0; f < 7; ++f) {
       set.LoadPlane(0, f);
       TFrame& frame = set.Frames()[static_cast<size_t>(f)];
-      frame.AddCell(std::make_unique<test::TPlainCell>());
+      frame.AddCell(test::PlainCell());
       frame.ChannelData[0].ProcessedPlane.assign(12, 1);
       frame.ChannelData[0].MaskPlane.assign(3, 1);
     }
@@ -280,7 +280,7 @@ TEST_F(Trimming, FreesProcessedThenRawThenMaskPlanesOfDistantFrames) {
 }
 
 TEST_F(Trimming, FramesWithoutCellsLoseDerivedPlanes) {
-  set.Frames()[5].DeleteLastCell(true);
+  set.Frames()[5].DeleteLastCell();
   Prepare(0, 0);
   EXPECT_EQ(Planes(), "PRM PRM PRM PRM PRM -R- PRM ");
 }
