@@ -190,8 +190,9 @@ std::string FormatMeasurement(double value, int decimals, char decimalSeparator)
   return result;
 }
 
-int BuildMeasurementTable(const TFrames& frames, const TChannelInfos& channels, const TAnalyseFrameFunction& analyseFrame,
-                          TArrayOfStrings& lines, bool byMeasurement, char decimalSeparator) {
+int BuildMeasurementTable(const TFrames& frames, const TChannelInfos& channels,
+                          const TAnalyseFrameFunction& analyseFrame, TArrayOfStrings& lines, bool byMeasurement,
+                          char decimalSeparator) {
   const TAlgorithmChannels kinds = channels.AlgorithmChannels();
   TTableAssembler table(lines, byMeasurement);
   TCellColumns columns(table, decimalSeparator);

@@ -26,8 +26,9 @@ std::string FormatMeasurement(double value, int decimals, char decimalSeparator)
 // frames. Returns the number of cells listed, 0
 // when there is no cell, -1 when there are cells but no channel has a kind
 // (only the five cell columns exist).
-int BuildMeasurementTable(const TFrames& frames, const TChannelInfos& channels, const TAnalyseFrameFunction& analyseFrame,
-                          TArrayOfStrings& lines, bool byMeasurement, char decimalSeparator = SystemDecimalSeparator());
+int BuildMeasurementTable(const TFrames& frames, const TChannelInfos& channels,
+                          const TAnalyseFrameFunction& analyseFrame, TArrayOfStrings& lines, bool byMeasurement,
+                          char decimalSeparator = SystemDecimalSeparator());
 
 inline constexpr const char* kNoCellsMessage = "Hold Control and draw cells for analysis.";
 inline constexpr const char* kNoKindMessage = "No analysis method is specified.";

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "document/CellData.h"
 #include "analysis/MeasurementTable.h"
+#include "document/CellData.h"
 #include "document/PlainCellShapes.h"
 
 namespace orbelin {

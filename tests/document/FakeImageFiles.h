@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "document/CellData.h"
-#include "document/PlainCellShapes.h"
 #include "document/ImageFormats.h"
+#include "document/ImageSet.h"
+#include "document/PlainCellShapes.h"
 #include "support/TestSupport.h"
 
 namespace orbelin::test {
@@ -22,6 +23,8 @@ struct TFakeImage {
   std::vector<std::string> ChannelNames = {""};  // reader files only
   // planes[position][channel]; a missing plane fails to read.
   std::vector<std::vector<TWordDynArray>> Planes;
+  // Warnings the reader reports when it opens the file (reader files only).
+  std::vector<std::string> Warnings;
 };
 
 // A plane of width × height samples, all equal to value.
@@ -57,6 +60,12 @@ private:
 }  // namespace orbelin::test
 
 namespace orbelin::test {
+
+// The image set's cells and planes, which only the document may change.
+struct TImageSetAccess {
+  static TFrames& Frames(TImageSet& set) { return set.MutableFrames(); }
+  static TChannelInfos& Channels(TImageSet& set) { return set.MutableChannels(); }
+};
 
 // A small triangle cell with no ROIs, for frames that must count as having cells.
 inline std::unique_ptr<TCellData> PlainCell() {
