@@ -20,9 +20,11 @@ public:
   // The outline polygon in image pixels, read as closed by the analysis.
   virtual const TPoints& OutlinePoints() const = 0;
   virtual void SetOutlinePoints(const TPoints& points) = 0;
-  // Drawing: a new vertex at the end, or the last vertex moved.
+  // Drawing: a new vertex at the end (shapes may skip one equal to the last),
+  // the last vertex moved, or the last vertex doubled (always).
   virtual void AddOutlinePoint(const TPoint& point) = 0;
   virtual void SetLastOutlinePoint(const TPoint& point) = 0;
+  virtual void DuplicateLastOutlinePoint() = 0;
   // The user finished the outline: it becomes closed, loses repeated
   // consecutive vertices and, where shapes are shown, is selected.
   virtual void CloseOutline() = 0;

@@ -73,8 +73,7 @@ void TDocument::DrawOutlineTo(TPoint p) {
 void TDocument::PauseOutline() {
   if (IsBusy() || !IsDrawing()) return;
   addingPoints_ = false;
-  const TPoints& points = drawing_->OutlinePoints();
-  if (!points.empty()) drawing_->Shapes().AddOutlinePoint(points.back());
+  drawing_->Shapes().DuplicateLastOutlinePoint();
 }
 
 void TDocument::FinishOutline() {

@@ -13,6 +13,10 @@ void TPlainCellShapes::SetLastOutlinePoint(const TPoint& point) {
   if (!outline_.empty()) outline_.back() = point;
 }
 
+void TPlainCellShapes::DuplicateLastOutlinePoint() {
+  if (!outline_.empty()) outline_.push_back(outline_.back());
+}
+
 void TPlainCellShapes::CloseOutline() { RemoveConsecutiveDuplicates(outline_); }
 
 void TPlainCellShapes::SetMarkerPoint(const TPoint& point) {

@@ -15,6 +15,7 @@ public:
   void SetOutlinePoints(const TPoints& points) override { outline_ = points; }
   void AddOutlinePoint(const TPoint& point) override { outline_.push_back(point); }
   void SetLastOutlinePoint(const TPoint& point) override;
+  void DuplicateLastOutlinePoint() override;
   void CloseOutline() override;
 
   bool HasMarker() const override { return marker_.has_value(); }

@@ -37,6 +37,7 @@ struct DocumentAnalysis : ::testing::Test {
         void SetOutlinePoints(const TPoints& points) override { plain_.SetOutlinePoints(points); }
         void AddOutlinePoint(const TPoint& point) override { plain_.AddOutlinePoint(point); }
         void SetLastOutlinePoint(const TPoint& point) override { plain_.SetLastOutlinePoint(point); }
+        void DuplicateLastOutlinePoint() override { plain_.DuplicateLastOutlinePoint(); }
         void CloseOutline() override { plain_.CloseOutline(); }
         bool HasMarker() const override { return plain_.HasMarker(); }
         TPoint MarkerPoint() const override { return plain_.MarkerPoint(); }

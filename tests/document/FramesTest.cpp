@@ -18,6 +18,7 @@ public:
   void SetOutlinePoints(const TPoints& points) override { points_ = points; }
   void AddOutlinePoint(const TPoint& point) override { points_.push_back(point); }
   void SetLastOutlinePoint(const TPoint& point) override { points_.back() = point; }
+  void DuplicateLastOutlinePoint() override { points_.push_back(points_.back()); }
   void CloseOutline() override {}
   bool HasMarker() const override { return dot_ != nullptr; }
   TPoint MarkerPoint() const override { return {}; }
