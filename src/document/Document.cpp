@@ -252,14 +252,19 @@ std::string TDocument::PixelReadout(TPoint p) {
   TOperation operation(*this);
   p.x = std::clamp(p.x, 0, std::max(ImageWidth() - 1, 0));
   p.y = std::clamp(p.y, 0, std::max(ImageHeight() - 1, 0));
-  set_.PrepareFrame(CurrentFrame());
+  try {
+    set_.PrepareFrame(CurrentFrame());
+  } catch (const Exception&) {
+    // A damaged plane was reported when the frame was shown; the pointer
+    // moving over it must not raise the message again. Its sample shows as "-".
+  }
   std::string text = FormatText("(%d, %d) ", p.x, p.y);
   const TFrame& frame = Frames()[static_cast<size_t>(CurrentFrame())];
   const size_t at = static_cast<size_t>(p.y) * static_cast<size_t>(ImageWidth()) + static_cast<size_t>(p.x);
   for (int32_t c = 0; c < ChannelCount(); ++c) {
     const TWordDynArray& plane = frame.ChannelData[static_cast<size_t>(c)].RawPlane;
-    const int sample = at < plane.size() ? plane[at] : 0;
-    text += FormatText(c == 0 ? "%s = %d" : "; %s = %d", Channels()[c].Name.c_str(), sample);
+    const std::string sample = at < plane.size() ? std::to_string(plane[at]) : "-";
+    text += FormatText(c == 0 ? "%s = %s" : "; %s = %s", Channels()[c].Name.c_str(), sample.c_str());
   }
   return text;
 }

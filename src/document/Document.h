@@ -103,7 +103,8 @@ public:
   std::string SizeText() const { return set_.SizeText(); }
   std::string FrameMenuCaption(int32_t frame) const { return set_.FrameMenuCaption(frame); }
   // The pointer read-out: "(%d, %d) " and every channel's raw sample there,
-  // "Name = v; Name = v". p is clamped to the image; empty when closed.
+  // "Name = v; Name = v" ("-" for a plane that cannot be read). p is clamped
+  // to the image; empty when closed.
   std::string PixelReadout(TPoint p);
 
   // Enable inputs: first/previous, next/last navigation (all off when closed);

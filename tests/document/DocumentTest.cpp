@@ -191,6 +191,7 @@ TEST_F(Document, AnUnreadablePlaneShowsTheFrameAndRaises) {
   EXPECT_EQ(document.PositionText(), "Pos: 2 of 2");
   EXPECT_EQ(observer.Take(), (Strings{"frame 1"}));
   EXPECT_EQ(document.Frames()[1].ChannelData[0].RawPlane, test::FilledPlane(image, 3));
+  EXPECT_EQ(document.PixelReadout({1, 1}), "(1, 1) DAPI = 3; EGFP = -");  // the pointer does not raise it again
   document.GoToFrame(0);
   EXPECT_EQ(document.Picture().Width, 4);
 }
