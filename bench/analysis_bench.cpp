@@ -56,7 +56,7 @@ void BM_AddOneCell(benchmark::State& state) {
     const TClock::time_point start = TClock::now();
     benchmark::DoNotOptimize(analyser.AnalyseFrame(0, false));
     state.SetIterationTime(Seconds(start));
-    frames[0].DeleteLastCell(true);
+    frames[0].DeleteLastCell();
   }
 }
 BENCHMARK(BM_AddOneCell)->Unit(benchmark::kMillisecond)->UseManualTime();

@@ -50,8 +50,9 @@ public:
     description.ChannelNames = {"DAPI", "GFP", "RFP", "Cy5"};
     return description;
   }
-  void ReadPlane(int32_t, int32_t channel, TWordDynArray& plane) override {
+  bool ReadPlane(int32_t, int32_t channel, TWordDynArray& plane) override {
     plane = File().planes[static_cast<size_t>(channel)];
+    return true;
   }
 };
 

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "analysis/BackgroundSubtraction.h"
-#include "analysis/CellData.h"
 #include "analysis/CellMask.h"
 #include "analysis/CiliumLength.h"
 #include "analysis/DetectionParams.h"
@@ -13,7 +12,7 @@
 #include "analysis/MtocMarker.h"
 #include "analysis/NucleusRelations.h"
 #include "analysis/ObjectDetection.h"
-#include "document/ImageSet.h"
+#include "document/CellData.h"
 #include "foundation/Exceptions.h"
 #include "numeric/ArrayOps.h"
 #include "numeric/Geometry.h"
@@ -52,17 +51,19 @@ TCellBox CellBoxOf(const TPoints& outline, int32_t width, int32_t height) {
 
 }  // namespace
 
-TCellAnalyser::TCellAnalyser(TImageSet& set)
-    : frames_(set.Frames()),
-      channels_(set.Channels()),
-      loadFrame_([&set](int32_t frame) { set.PrepareFrame(frame); }),
-      currentFrame_([&set] { return set.CurrentFrame(); }),
+TCellAnalyser::TCellAnalyser(const TFrameAnalysisInput& input)
+    : frames_(input.Frames),
+      channels_(input.Channels),
+      params_(input.Parameters.Detection),
+      loadFrame_(input.PrepareFrame),
+      currentFrame_(input.ShownFrame),
       work_(std::make_unique<TCellAnalysisWork>()) {}
 
 TCellAnalyser::TCellAnalyser(TFrames& frames, const TChannelInfos& channels,
                              std::function<void(int32_t frame)> loadFrame)
     : frames_(frames),
       channels_(channels),
+      params_(kDefaultDetectionParams),
       loadFrame_(std::move(loadFrame)),
       work_(std::make_unique<TCellAnalysisWork>()) {}
 
@@ -78,8 +79,7 @@ bool TCellAnalyser::AnalyseFrame(int32_t frame, bool force) {
   if (loadFrame_) loadFrame_(frame);
   PreparePlanes(data, force);
   const int32_t shown = currentFrame_ ? currentFrame_() : shownFrame_;
-  for (auto& cell : data.Cells)
-    if (auto* cellData = dynamic_cast<TCellData*>(cell.get())) AnalyseCell(data, *cellData, frame == shown, force);
+  for (auto& cell : data.Cells) AnalyseCell(data, *cell, frame == shown, force);
   data.Analysed = true;
   return true;
 }
@@ -104,7 +104,7 @@ void TCellAnalyser::PreparePlanes(TFrame& frame, bool force) {
       channel.MaskPlane.clear();
       continue;
     }
-    const TDetectionParams& params = DetectionParams[algorithm];
+    const TDetectionParams& params = params_[algorithm];
     const int32_t radius = BackgroundRadius(params, pixelSize);
     const uint8_t smooth = params.Smooth ? 1 : 0;
     if (channel.ProcessedPlane.empty() || channel.SmoothingUsed != smooth || channel.BackgroundRadiusUsed != radius) {
@@ -148,8 +148,8 @@ void TCellAnalyser::AnalyseCell(TFrame& frame, TCellData& cell, bool shown, bool
   work.ObjectImages.resize(static_cast<size_t>(count));
   auto detect = [&](int32_t c) {
     TChannelData& channel = frame.ChannelData[static_cast<size_t>(c)];
-    DetectObjects(work.Detection, context, DetectionParams[channels_[c].Algorithm], channel.ProcessedPlane,
-                  channel.MaskPlane, work.ObjectImages[static_cast<size_t>(c)], cell, c);
+    DetectObjects(work.Detection, context, params_[channels_[c].Algorithm], channel.ProcessedPlane, channel.MaskPlane,
+                  work.ObjectImages[static_cast<size_t>(c)], cell, c);
   };
 
   const int32_t nucleus = kinds[daNucleus];

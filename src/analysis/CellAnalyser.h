@@ -4,38 +4,34 @@
 // each cell outline into a mask over the cell's box, detects the objects of
 // every assigned channel in every cell that needs it, relates them to the
 // nucleus and places the MTOC marker. Runs synchronously on the caller's
-// thread; the window and the command line own one each.
+// thread. The document owns one through the TFrameAnalyser seam; tests and
+// tools may run one straight on a frame store.
 #include <cstdint>
 #include <functional>
 #include <memory>
 
 #include "document/ChannelInfo.h"
+#include "document/FrameAnalyser.h"
 #include "document/Frames.h"
 
 namespace orbelin {
 
-class TImageSet;
 class TCellData;
 struct TCellAnalysisWork;
 
-class TCellAnalyser {
+class TCellAnalyser final : public TFrameAnalyser {
 public:
-  // Works on the set's frames and channels, loads missing planes through it,
-  // and treats the set's current frame as the one shown.
-  explicit TCellAnalyser(TImageSet& set);
-  // Works on frames whose raw planes are already loaded. loadFrame, when
-  // given, is called before a frame is analysed; no frame is shown until
-  // SetShownFrame.
+  // Works on the document's frames, channels and parameters.
+  explicit TCellAnalyser(const TFrameAnalysisInput& input);
+  // Works on frames whose raw planes are already loaded, with the default
+  // parameters. loadFrame, when given, is called before a frame is analysed;
+  // no frame is shown until SetShownFrame.
   TCellAnalyser(TFrames& frames, const TChannelInfos& channels, std::function<void(int32_t frame)> loadFrame = {});
-  ~TCellAnalyser();
+  ~TCellAnalyser() override;
   TCellAnalyser(const TCellAnalyser&) = delete;
   TCellAnalyser& operator=(const TCellAnalyser&) = delete;
 
-  // Analyses the cells of frame: with force every cell (the mask planes are
-  // cleared first), otherwise only cells that need analysis. False when frame
-  // is negative or has no cells (the frame is then only marked analysed),
-  // true after an analysis pass.
-  bool AnalyseFrame(int32_t frame, bool force);
+  bool AnalyseFrame(int32_t frame, bool force) override;
 
   // For analysers without an image set: markers placed on this frame join the view.
   void SetShownFrame(int32_t frame) { shownFrame_ = frame; }
@@ -46,6 +42,7 @@ private:
 
   TFrames& frames_;
   const TChannelInfos& channels_;
+  const TDetectionParamsTable& params_;
   std::function<void(int32_t)> loadFrame_;
   std::function<int32_t()> currentFrame_;
   int32_t shownFrame_ = -1;

@@ -23,10 +23,20 @@ struct TCellsFile {
 };
 
 // Raises EConvertError naming fileName and the place in the text (line and
-// column for a syntax error, the JSON pointer of the offending value otherwise).
+// column for a syntax error or a number no double holds, the JSON pointer of
+// the offending value otherwise): coordinates and frames must be 32-bit
+// integers (or reals within that range, rounded). Outlines are kept as the
+// drawing tool keeps them: repeated consecutive points dropped, more than 50
+// simplified to at most 50; fewer than 3 points left is an error.
 TCellsFile ParseCellsFile(const std::string& text, const std::string& fileName);
 // Raises EInOutError naming the file when it cannot be read, else as ParseCellsFile.
 TCellsFile ReadCellsFile(const std::string& fileName);
+
+// Raises EConvertError naming fileName, the cell's index and JSON place when
+// a cell's frame is not among frameCount, its outline lies wholly outside
+// the width × height image, or its MTOC marker lies outside the image.
+void CheckCellsFitImage(const TCellsFile& cells, const std::string& fileName, int32_t width, int32_t height,
+                        int32_t frameCount);
 
 std::string CellsFileText(const TCellsFile& cells);
 void WriteCellsFile(const std::string& fileName, const TCellsFile& cells);

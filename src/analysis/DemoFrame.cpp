@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "analysis/CellData.h"
-#include "analysis/PlainCellShapes.h"
+#include "document/CellData.h"
+#include "document/PlainCellShapes.h"
 
 namespace orbelin {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "analysis/CellData.h"
+#include "document/CellData.h"
 #include "foundation/Exceptions.h"
 #include "numeric/Geometry.h"
 
@@ -190,8 +190,9 @@ std::string FormatMeasurement(double value, int decimals, char decimalSeparator)
   return result;
 }
 
-int BuildMeasurementTable(TFrames& frames, const TChannelInfos& channels, const TAnalyseFrameFunction& analyseFrame,
-                          TArrayOfStrings& lines, bool byMeasurement, char decimalSeparator) {
+int BuildMeasurementTable(const TFrames& frames, const TChannelInfos& channels,
+                          const TAnalyseFrameFunction& analyseFrame, TArrayOfStrings& lines, bool byMeasurement,
+                          char decimalSeparator) {
   const TAlgorithmChannels kinds = channels.AlgorithmChannels();
   TTableAssembler table(lines, byMeasurement);
   TCellColumns columns(table, decimalSeparator);
@@ -200,10 +201,8 @@ int BuildMeasurementTable(TFrames& frames, const TChannelInfos& channels, const 
     if (analyseFrame) analyseFrame(frame);
     const TCellDatas& cells = frames[f].Cells;
     for (size_t i = 0; i < cells.size(); ++i) {
-      const auto* cell = dynamic_cast<const TCellData*>(cells[i].get());
-      if (cell == nullptr) RaiseError<EArgumentOutOfRange>("A cell without measurements.");
       table.StartCell();
-      columns.AddCell(frame, static_cast<int32_t>(i), *cell, kinds);
+      columns.AddCell(frame, static_cast<int32_t>(i), *cells[i], kinds);
     }
   }
   if (table.Cells() == 0) return 0;
@@ -215,7 +214,7 @@ std::string MeasurementClipboardText(const std::string& fileName, const TArrayOf
   return fileName + "\r\n" + lines.JoinAll("\r\n");
 }
 
-TCopiedMeasurements CopyMeasurements(TFrames& frames, const TChannelInfos& channels,
+TCopiedMeasurements CopyMeasurements(const TFrames& frames, const TChannelInfos& channels,
                                      const TAnalyseFrameFunction& analyseFrame, bool byMeasurement,
                                      char decimalSeparator) {
   TCopiedMeasurements result;

@@ -23,11 +23,12 @@ char SystemDecimalSeparator();
 std::string FormatMeasurement(double value, int decimals, char decimalSeparator);
 
 // Calls analyseFrame for every frame in order and lists every cell of
-// frames (each must be a TCellData). Returns the number of cells listed, 0
+// frames. Returns the number of cells listed, 0
 // when there is no cell, -1 when there are cells but no channel has a kind
 // (only the five cell columns exist).
-int BuildMeasurementTable(TFrames& frames, const TChannelInfos& channels, const TAnalyseFrameFunction& analyseFrame,
-                          TArrayOfStrings& lines, bool byMeasurement, char decimalSeparator = SystemDecimalSeparator());
+int BuildMeasurementTable(const TFrames& frames, const TChannelInfos& channels,
+                          const TAnalyseFrameFunction& analyseFrame, TArrayOfStrings& lines, bool byMeasurement,
+                          char decimalSeparator = SystemDecimalSeparator());
 
 inline constexpr const char* kNoCellsMessage = "Hold Control and draw cells for analysis.";
 inline constexpr const char* kNoKindMessage = "No analysis method is specified.";
@@ -44,7 +45,7 @@ struct TCopiedMeasurements {
 
 // The copy action: byMeasurement is true unless Ctrl is held down. The window
 // puts Text on the clipboard when CellCount > 0 and shows Message in any case.
-TCopiedMeasurements CopyMeasurements(TFrames& frames, const TChannelInfos& channels,
+TCopiedMeasurements CopyMeasurements(const TFrames& frames, const TChannelInfos& channels,
                                      const TAnalyseFrameFunction& analyseFrame, bool byMeasurement,
                                      char decimalSeparator = SystemDecimalSeparator());
 

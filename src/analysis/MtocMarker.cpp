@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "analysis/CellData.h"
+#include "document/CellData.h"
 
 namespace orbelin {
 

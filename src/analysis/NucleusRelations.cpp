@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "analysis/CellData.h"
+#include "document/CellData.h"
 #include "foundation/Exceptions.h"
 #include "numeric/ArrayOps.h"
 #include "numeric/Morphology.h"

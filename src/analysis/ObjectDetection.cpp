@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "analysis/AlternatingMorphology.h"
-#include "analysis/CellData.h"
 #include "analysis/OutlineDistance.h"
+#include "document/CellData.h"
 #include "foundation/Exceptions.h"
 #include "numeric/ArrayOps.h"
 #include "numeric/AutoThreshold.h"

@@ -8,14 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "analysis/CellAnalyser.h"
-#include "analysis/CellData.h"
 #include "analysis/CellsFile.h"
 #include "analysis/MeasurementTable.h"
-#include "analysis/PlainCellShapes.h"
+#include "analysis/ProgramDocument.h"
 #include "cli/Commands.h"
+#include "cli/WarningPrinter.h"
 #include "document/ChannelFiles.h"
-#include "document/ImageSet.h"
 #include "foundation/Exceptions.h"
 #include "foundation/StringHelpers.h"
 
@@ -125,60 +123,50 @@ int RunAnalyse(const TArguments& arguments) {
     options.files.push_back((std::filesystem::path(options.cells).parent_path() / cellsFile.Image).string());
   }
 
+  // Stricter than the window: every named file must be an image.
   const TImageFormats& formats = DefaultImageFormats();
   for (const auto& file : options.files) {
     TChannelInfos channels;
-    if (!ReadChannelsOfFile(file, formats, channels)) {
-      std::fprintf(stderr, "orbelin-cli analyse: %s: not a readable image\n", file.c_str());
+    std::string problem;
+    if (!ReadChannelsOfFile(file, formats, channels, &problem)) {
+      std::fprintf(stderr, "orbelin-cli analyse: %s: not a readable image (%s)\n", file.c_str(), problem.c_str());
       return 1;
     }
   }
-  TImageSet set(formats);
-  set.OpenFiles(options.files);
-  if (!set.IsOpen()) {
-    std::fprintf(stderr, "orbelin-cli analyse: %s: not a readable image\n", options.files.front().c_str());
-    return 1;
-  }
+  const std::unique_ptr<TDocument> document = CreateProgramDocument(formats);
+  TWarningPrinter warnings(*document);
+  document->OpenFiles(options.files);
 
+  std::vector<TDetectionAlgorithm> kinds;
+  for (int32_t c = 0; c < document->ChannelCount(); ++c) kinds.push_back(document->Channels().Algorithm(c));
   for (const auto& entry : options.kinds) {
-    const int32_t channel = FindChannel(set.Channels(), entry.channel);
+    const int32_t channel = FindChannel(document->Channels(), entry.channel);
     if (channel < 0) {
       std::fprintf(stderr, "orbelin-cli analyse: no channel \"%s\"; the channels are:", entry.channel.c_str());
-      for (int32_t i = 0; i < set.ChannelCount(); ++i)
-        std::fprintf(stderr, " %d=%s", i, set.Channels()[i].Name.c_str());
+      for (int32_t i = 0; i < document->ChannelCount(); ++i)
+        std::fprintf(stderr, " %d=%s", i, document->Channels()[i].Name.c_str());
       std::fputc('\n', stderr);
       return 2;
     }
-    set.Channels().SetAlgorithm(channel, entry.kind);
+    kinds[static_cast<size_t>(channel)] = entry.kind;
   }
+  document->SetChannelAlgorithms(kinds);
 
-  std::vector<TCellData*> created;
-  for (size_t i = 0; i < cellsFile.Cells.size(); ++i) {
-    const TCellsFileCell& cell = cellsFile.Cells[i];
-    if (cell.Frame >= set.FrameCount()) {
-      std::fprintf(stderr, "orbelin-cli analyse: %s: frame %d at /cells/%zu/frame, the image has %d frames\n",
-                   options.cells.c_str(), cell.Frame, i, set.FrameCount());
-      return 1;
-    }
-    auto data = std::make_unique<TCellData>(std::make_unique<TPlainCellShapes>(cell.Outline));
-    created.push_back(data.get());
-    set.Frames()[static_cast<size_t>(cell.Frame)].AddCell(std::move(data));
-  }
+  CheckCellsFitImage(cellsFile, options.cells, document->ImageWidth(), document->ImageHeight(), document->FrameCount());
+  for (const TCellsFileCell& cell : cellsFile.Cells) document->AddCell(cell.Frame, cell.Outline);
 
-  // As in the window: the analysis places each marker, then a hand-moved one is
-  // dragged to its place and stays there through every later analysis.
-  TCellAnalyser analyser(set);
-  for (int32_t f = 0; f < set.FrameCount(); ++f) analyser.AnalyseFrame(f, false);
-  for (size_t i = 0; i < cellsFile.Cells.size(); ++i) {
-    TCellData& data = *created[i];
-    const std::optional<TPoint>& mtoc = cellsFile.Cells[i].Mtoc;
-    if (!mtoc || !data.Shapes().HasMarker()) continue;
-    data.Shapes().SetMarkerPoint(*mtoc);
-    data.MtocPosition = *mtoc;
+  // As in the window: the analysis places each marker, then a hand-moved one
+  // is dragged to its place and stays there through every later analysis.
+  for (int32_t f = 0; f < document->FrameCount(); ++f) document->AnalyseFrame(f, false);
+  std::vector<int32_t> cellOfFrame(static_cast<size_t>(document->FrameCount()), 0);
+  for (const TCellsFileCell& cell : cellsFile.Cells) {
+    const int32_t index = cellOfFrame[static_cast<size_t>(cell.Frame)]++;
+    if (cell.Mtoc) document->MoveMarker(cell.Frame, index, *cell.Mtoc);
   }
 
   const TCopiedMeasurements table = CopyMeasurements(
-      set.Frames(), set.Channels(), [&](int32_t frame) { analyser.AnalyseFrame(frame, false); }, !options.byCell, '.');
+      document->Frames(), document->Channels(), [&document](int32_t frame) { document->AnalyseFrame(frame, false); },
+      !options.byCell, '.');
   if (table.CellCount <= 0) {
     std::fprintf(stderr, "%s\n", table.Message.c_str());
     return 2;

@@ -1,52 +1,42 @@
 #include "cli/ImageFile.h"
 
+#include <cstdio>
+
+#include "document/ChannelFiles.h"
 #include "foundation/Exceptions.h"
-#include "foundation/Stream.h"
 #include "readers/framework/ReaderRegistry.h"
-#include "readers/tiff/TiffImage.h"
 
 namespace orbelin::cli {
 
-namespace {
-
-bool DescribeTiff(const std::string& fileName, TTiffFile& tiff) {
-  std::unique_ptr<TFileStream> stream;
-  try {
-    stream = OpenFileRead(fileName);
-  } catch (const Exception&) {
-    return false;
-  }
-  TWordDynArray plane;
-  return ReadTiffPlane(*stream, -1, plane, tiff.Width, tiff.Height, tiff.PlaneCount, tiff.PixelSize);
-}
-
-}  // namespace
-
-TImageFile OpenImageFile(const std::string& fileName) {
+TImageFile OpenImageFile(const std::string& fileName, const TReportSink& report) {
+  if (const std::string problem = FileReadProblem(fileName); !problem.empty()) RaiseError<EInOutError>(problem);
+  const TFormatChoice choice = ChooseFormat(fileName, DefaultImageFormats());
   TImageFile file;
-  if (DescribeTiff(fileName, file.Tiff)) {
+  if (choice.IsTiff) {
     file.IsTiff = true;
     file.ReaderName = "TIFF";
+    file.Tiff = {choice.TiffWidth, choice.TiffHeight, choice.TiffImageCount, choice.TiffPixelSize};
     return file;
   }
-  const TReaderClass* readerClass = ReaderClassForFile(fileName);
-  if (readerClass == nullptr) RaiseError<ESciImageReaderError>("not a supported image");
-  file.Reader = readerClass->Create();
-  file.ReaderName = readerClass->Name;
+  if (choice.ReaderClass == nullptr || choice.ReaderClass->Framework == nullptr)
+    RaiseError<ESciImageReaderError>(kNotSupportedImage);
+  const TReaderClass& readerClass = *choice.ReaderClass->Framework;
+  file.Reader = readerClass.Create();
+  file.ReaderName = readerClass.Name;
+  file.Reader->OnReport = report;
   file.Reader->Open(fileName);
   return file;
 }
 
 bool ReadTiffImage(const std::string& fileName, int index, TWordDynArray& plane, int& width, int& height) {
-  std::unique_ptr<TFileStream> stream;
-  try {
-    stream = OpenFileRead(fileName);
-  } catch (const Exception&) {
-    return false;
-  }
+  const TImageFormats& formats = DefaultImageFormats();
   int planeCount = 0;
   double pixelSize = 0;
-  return ReadTiffPlane(*stream, index, plane, width, height, planeCount, pixelSize);
+  return formats.ReadTiff && formats.ReadTiff(fileName, index, plane, width, height, planeCount, pixelSize);
+}
+
+void PrintWarning(const std::string& fileName, const std::string& text) {
+  std::fprintf(stderr, "warning: %s: %s\n", fileName.c_str(), text.c_str());
 }
 
 }  // namespace orbelin::cli

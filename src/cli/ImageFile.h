@@ -1,9 +1,12 @@
 #pragma once
-// Opening a file the way the application does: the TIFF/STK plane reader
-// first, then the reader class the registry picks for the file.
+// Opening one file the way the application does, for the commands that
+// describe single files: the format is chosen by the document's own chooser
+// (the TIFF/STK function first, then the reader class for the file), and the
+// reader's warnings go to a sink.
 #include <memory>
 #include <string>
 
+#include "document/ImageFormats.h"
 #include "foundation/Types.h"
 #include "readers/framework/SciImageReader.h"
 
@@ -24,9 +27,14 @@ struct TImageFile {
   std::string ReaderName;
 };
 
-// Describes the file; raises with the reader's message when it cannot be opened.
-TImageFile OpenImageFile(const std::string& fileName);
+// Describes the file; raises with the reason when it cannot be read (the
+// system's for a file that cannot be opened, else the reader's message or
+// "not a supported image"). report receives the reader's warnings.
+TImageFile OpenImageFile(const std::string& fileName, const TReportSink& report = {});
 // Reads image `index` of a TIFF/STK file; false when it cannot.
 bool ReadTiffImage(const std::string& fileName, int index, TWordDynArray& plane, int& width, int& height);
+
+// Prints a reader's warning about fileName on standard error.
+void PrintWarning(const std::string& fileName, const std::string& text);
 
 }  // namespace orbelin::cli

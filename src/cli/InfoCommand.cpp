@@ -26,7 +26,7 @@ int RunInfo(const TArguments& arguments) {
   nlohmann::ordered_json all = nlohmann::ordered_json::array();
   for (const auto& file : files) {
     try {
-      const TImageFile image = OpenImageFile(file);
+      const TImageFile image = OpenImageFile(file, [&file](const std::string& text) { PrintWarning(file, text); });
       const nlohmann::ordered_json description = DescribeImageFile(file, image);
       if (asJson)
         all.push_back(description);

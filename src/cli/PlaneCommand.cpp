@@ -79,7 +79,8 @@ int RunPlane(const TArguments& arguments) {
     std::fputs(kUsage, stderr);
     return 2;
   }
-  TImageFile file = OpenImageFile(request.File);
+  TImageFile file =
+      OpenImageFile(request.File, [&request](const std::string& text) { PrintWarning(request.File, text); });
   TWordDynArray plane;
   int width = 0, height = 0;
   if (file.IsTiff) {
@@ -89,14 +90,17 @@ int RunPlane(const TArguments& arguments) {
     if (request.Position >= file.Tiff.PlaneCount)
       RaiseErrorFmt<ESciImageReaderError>("Index of position (%d) out of range.", request.Position);
     if (!ReadTiffImage(request.File, request.Position, plane, width, height))
-      RaiseError<ESciImageReaderError>("cannot read the plane");
+      RaiseErrorFmt<ESciImageReaderError>("Failed to open file. The plane cannot be read from \"%s\".",
+                                          request.File.c_str());
   } else {
     TSciImageReader& reader = *file.Reader;
     reader.SetTimePoint(request.Time);
     reader.SetPosition(request.Position);
     reader.SetPlane(request.Plane);
     reader.SetChannel(request.Channel);
-    if (!reader.ReadCurrentImage(plane)) RaiseError<ESciImageReaderError>("cannot read the plane");
+    if (!reader.ReadCurrentImage(plane))
+      RaiseErrorFmt<ESciImageReaderError>("Failed to open file. The plane cannot be read from \"%s\".",
+                                          request.File.c_str());
     width = reader.ImageInfos()[static_cast<size_t>(reader.CurrentImage())].Width;
     height = reader.ImageInfos()[static_cast<size_t>(reader.CurrentImage())].Height;
   }

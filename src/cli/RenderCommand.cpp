@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "analysis/ProgramDocument.h"
 #include "cli/Commands.h"
-#include "document/Composite.h"
-#include "document/ImageSet.h"
+#include "cli/WarningPrinter.h"
 #include "foundation/Exceptions.h"
 
 namespace orbelin::cli {
@@ -117,21 +117,19 @@ int RunRender(const TArguments& arguments) {
     std::fputs(kUsage, stderr);
     return 2;
   }
-  TImageSet set;
-  set.SetContrast(options.contrast);
-  set.SetForceGray(options.gray);
-  set.OpenFiles(options.files);
-  if (!set.IsOpen()) {
-    std::fprintf(stderr, "orbelin-cli render: no readable image among the files\n");
+  // Opened as the window opens; when no file is readable the error says why for each.
+  const std::unique_ptr<TDocument> document = CreateProgramDocument();
+  TWarningPrinter warnings(*document);
+  document->SetContrast(options.contrast);
+  document->SetForceGray(options.gray);
+  document->OpenFiles(options.files);
+  if (options.frame >= document->FrameCount()) {
+    std::fprintf(stderr, "orbelin-cli render: frame %d does not exist (%d frames)\n", options.frame,
+                 document->FrameCount());
     return 1;
   }
-  if (options.frame >= set.FrameCount()) {
-    std::fprintf(stderr, "orbelin-cli render: frame %d does not exist (%d frames)\n", options.frame, set.FrameCount());
-    return 1;
-  }
-  set.GoToFrame(options.frame);
-  TBgrImage image;
-  ComposeFrame(set, image);
+  document->GoToFrame(options.frame);
+  TBgrImage image = document->Picture();
   if (options.half) image = HalfSize(image);
   if (image.Width <= 0 || image.Height <= 0) {
     std::fprintf(stderr, "orbelin-cli render: the image is empty\n");
@@ -143,13 +141,13 @@ int RunRender(const TArguments& arguments) {
     std::fprintf(stderr, "orbelin-cli render: cannot write %s\n", options.out.c_str());
     return 1;
   }
-  std::printf("%s: frame %d of %d, %d x %d, %d channels\n", options.out.c_str(), options.frame, set.FrameCount(),
-              image.Width, image.Height, set.ChannelCount());
+  std::printf("%s: frame %d of %d, %d x %d, %d channels\n", options.out.c_str(), options.frame, document->FrameCount(),
+              image.Width, image.Height, document->ChannelCount());
   for (int s = 0; s < kColorSlotCount; ++s) {
-    const int32_t channel = set.Slots().SlotChannel[static_cast<size_t>(s)];
+    const int32_t channel = document->Slots().SlotChannel[static_cast<size_t>(s)];
     if (channel >= 0)
       std::printf("  %-7s channel %d \"%s\"\n", kColorSlotNames[static_cast<size_t>(s)], channel,
-                  set.Channels()[channel].Name.c_str());
+                  document->Channels()[channel].Name.c_str());
   }
   return 0;
 }

@@ -2,41 +2,38 @@
 
 #include <exception>
 #include <filesystem>
-#include <system_error>
 
 #include "document/ColorSlots.h"
+#include "foundation/Exceptions.h"
+#include "foundation/Stream.h"
 
 namespace orbelin {
 
 namespace {
 
-bool DescribeTiff(const std::string& path, const TImageFormats& formats, TChannelInfos& channels) {
-  if (!formats.ReadTiff) return false;
-  TWordDynArray plane;
-  int32_t width = 0, height = 0, images = 0;
-  double pixelSize = 0;
-  if (!formats.ReadTiff(path, -1, plane, width, height, images, pixelSize)) return false;
-  if (width <= 0 || height <= 0) return false;
+bool DescribeTiff(const std::string& path, const TFormatChoice& choice, TChannelInfos& channels) {
+  if (choice.TiffWidth <= 0 || choice.TiffHeight <= 0) return false;
   TChannelInfo info;
   info.FileName = path;
   info.Name = SplitChannelFileName(path).Suffix;
   info.Index = 0;
   info.ReaderClass = nullptr;
-  info.Width = width;
-  info.Height = height;
+  info.Width = choice.TiffWidth;
+  info.Height = choice.TiffHeight;
   info.PlaneCount = 1;
   info.TimePointCount = 1;
-  info.PositionCount = images;
-  info.PixelSize = pixelSize / 1000000.0;
+  info.PositionCount = choice.TiffImageCount;
+  info.PixelSize = choice.TiffPixelSize / 1000000.0;
   info.SignificantBits = 0;
   channels.Add(info);
   return true;
 }
 
-bool DescribeWithReader(const std::string& path, const TImageFormats& formats, TChannelInfos& channels) {
-  const TPlaneReaderClass* readerClass = formats.ChooseReader ? formats.ChooseReader(path) : nullptr;
-  if (readerClass == nullptr || !readerClass->Create) return false;
-  std::unique_ptr<TPlaneReader> reader = readerClass->Create();
+bool DescribeWithReader(const std::string& path, const TPlaneReaderClass& readerClass, TChannelInfos& channels,
+                        const TReportSink& report) {
+  if (!readerClass.Create) return false;
+  std::unique_ptr<TPlaneReader> reader = readerClass.Create();
+  if (report) reader->SetReportSink([report, path](const std::string& text) { report(FileReport(path, text)); });
   reader->Open(path);
   const TFileDescription description = reader->Describe();
   if (description.Width <= 0 || description.Height <= 0) return false;
@@ -46,7 +43,7 @@ bool DescribeWithReader(const std::string& path, const TImageFormats& formats, T
     TChannelInfo info;
     info.FileName = path;
     info.Index = static_cast<int32_t>(i);
-    info.ReaderClass = readerClass;
+    info.ReaderClass = &readerClass;
     info.Name = description.ChannelNames[i];
     info.Width = description.Width;
     info.Height = description.Height;
@@ -62,17 +59,39 @@ bool DescribeWithReader(const std::string& path, const TImageFormats& formats, T
 
 }  // namespace
 
-bool ReadChannelsOfFile(const std::string& path, const TImageFormats& formats, TChannelInfos& channels) {
+bool ReadChannelsOfFile(const std::string& path, const TImageFormats& formats, TChannelInfos& channels,
+                        std::string* problem, const TReportSink& report) {
   channels.Clear();
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return false;
-  try {
-    if (DescribeTiff(path, formats, channels)) return true;
-    return DescribeWithReader(path, formats, channels);
-  } catch (const std::exception&) {
-    channels.Clear();
-    return false;
+  std::string why = FileReadProblem(path);
+  if (why.empty()) {
+    try {
+      const TFormatChoice choice = ChooseFormat(path, formats);
+      const bool described = choice.IsTiff ? DescribeTiff(path, choice, channels)
+                             : choice.ReaderClass != nullptr
+                                 ? DescribeWithReader(path, *choice.ReaderClass, channels, report)
+                                 : false;
+      if (described) return true;
+      why = choice.Accepted() ? FormatText("The image in \"%s\" has no pixels.", path.c_str()) : kNotSupportedImage;
+    } catch (const std::exception& error) {
+      why = error.what();
+    }
   }
+  channels.Clear();
+  if (problem != nullptr) *problem = why;
+  return false;
+}
+
+std::string FileReadProblem(const std::string& path) {
+  try {
+    TFileStream probe(path);
+    return {};
+  } catch (const std::exception& error) {
+    return error.what();
+  }
+}
+
+std::string FileReport(const std::string& path, const std::string& text) {
+  return std::filesystem::path(path).filename().string() + ": " + text;
 }
 
 TChannelFileName SplitChannelFileName(const std::string& path) {

@@ -11,9 +11,21 @@
 namespace orbelin {
 
 // Describes one file as channels. False (and no channels) when the file does
-// not exist or no reader accepts it; reader errors and planes without pixels
-// (a width or height below 1) count as not accepted.
-bool ReadChannelsOfFile(const std::string& path, const TImageFormats& formats, TChannelInfos& channels);
+// not exist, cannot be read or no reader accepts it; reader errors and planes
+// without pixels (a width or height below 1) count as not accepted. problem,
+// when given, receives why: the system's reason for a file that cannot be
+// read (permission, folder, missing), else the reader's message or
+// kNotSupportedImage. report receives the reader's warnings, prefixed with
+// the file's name.
+bool ReadChannelsOfFile(const std::string& path, const TImageFormats& formats, TChannelInfos& channels,
+                        std::string* problem = nullptr, const TReportSink& report = {});
+
+// The reason a file cannot be read at all ("Cannot open file "..." Permission
+// denied", not a regular file, missing); empty when it can be opened for reading.
+std::string FileReadProblem(const std::string& path);
+
+// A reader's warning about a file as the user sees it: "name.nd2: text".
+std::string FileReport(const std::string& path, const std::string& text);
 
 struct TChannelFileName {
   std::string Stem;

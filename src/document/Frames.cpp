@@ -13,7 +13,8 @@ void InitialiseChannelData(TFrame& frame, const TChannelInfos& channels) {
 
 }  // namespace
 
-void TFrame::AddCell(std::unique_ptr<TCellBase> cell) {
+void TFrame::AddCell(std::unique_ptr<TCellData> cell) {
+  if (!cell) return;
   cell->NeedsAnalysis = true;
   Cells.push_back(std::move(cell));
   Analysed = false;
@@ -38,16 +39,14 @@ void TFrame::MarkAllChanged() {
   Analysed = false;
 }
 
-void TFrame::DeleteCell(int32_t index, bool freeRois) {
+void TFrame::DeleteCell(int32_t index) {
   if (index < 0 || index >= static_cast<int32_t>(Cells.size())) return;
-  auto position = Cells.begin() + index;
-  if (!freeRois) (*position)->ReleaseRois();
-  Cells.erase(position);
+  Cells.erase(Cells.begin() + index);
   Analysed = false;
 }
 
-void TFrame::DeleteLastCell(bool freeRois) {
-  if (!Cells.empty()) DeleteCell(static_cast<int32_t>(Cells.size()) - 1, freeRois);
+void TFrame::DeleteLastCell() {
+  if (!Cells.empty()) DeleteCell(static_cast<int32_t>(Cells.size()) - 1);
 }
 
 void TFrame::AddRoisTo(const std::function<void(TRegionOfInterest*)>& add) const {

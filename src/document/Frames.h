@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "document/Cell.h"
+#include "document/CellData.h"
 #include "document/ChannelInfo.h"
 
 namespace orbelin {
@@ -16,17 +16,17 @@ struct TFrame {
   bool Analysed = false;
   TChannelDatas ChannelData;
 
-  // Appends a new cell (its outline set, no dot) that needs analysis.
-  void AddCell(std::unique_ptr<TCellBase> cell);
+  // Appends a new cell that needs analysis; the frame's results become stale.
+  void AddCell(std::unique_ptr<TCellData> cell);
   // Index of the cell whose outline or dot is roi, -1 if none.
   int32_t FindCell(const TRegionOfInterest* roi) const;
   // A ROI was edited. An outline marks its cell for analysis; anything but a
   // dot makes the frame's results stale.
   void MarkChanged(const TRegionOfInterest* roi, bool isDot);
   void MarkAllChanged();
-  // Removes a cell; freeRois false hands its ROIs to whoever holds them. Out of range: ignored.
-  void DeleteCell(int32_t index, bool freeRois);
-  void DeleteLastCell(bool freeRois);
+  // Removes a cell, freeing its shapes (ROIs leave their group). Out of range: ignored.
+  void DeleteCell(int32_t index);
+  void DeleteLastCell();
   // Calls add for every cell's outline and (when present) dot, for filling a ROI group.
   void AddRoisTo(const std::function<void(TRegionOfInterest*)>& add) const;
 };

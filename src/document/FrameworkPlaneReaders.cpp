@@ -34,13 +34,15 @@ public:
     return description;
   }
 
-  void ReadPlane(int32_t position, int32_t channel, TWordDynArray& plane) override {
+  bool ReadPlane(int32_t position, int32_t channel, TWordDynArray& plane) override {
     reader_->SetTimePoint(0);
     reader_->SetPlane(0);
     reader_->SetPosition(position);
     reader_->SetChannel(channel);
-    reader_->ReadCurrentImage(plane);
+    return reader_->ReadCurrentImage(plane);
   }
+
+  void SetReportSink(TReportSink sink) override { reader_->OnReport = std::move(sink); }
 
 private:
   std::unique_ptr<TSciImageReader> reader_;
@@ -58,6 +60,7 @@ const TPlaneReaderClass& PlaneReaderClassOf(const TReaderClass& readerClass) {
     entry->second.Name = readerClass.Name;
     entry->second.CanRead = [source](const std::string& fileName) { return source->CanRead(fileName); };
     entry->second.Create = [source] { return std::make_unique<TFrameworkPlaneReader>(source->Create()); };
+    entry->second.Framework = source;
   }
   return entry->second;
 }

@@ -31,6 +31,20 @@ const TPlaneReaderClass* RegisteredReaderFor(const std::string& fileName) {
 
 }  // namespace
 
+TFormatChoice ChooseFormat(const std::string& fileName, const TImageFormats& formats) {
+  TFormatChoice choice;
+  TWordDynArray none;
+  if (formats.ReadTiff && formats.ReadTiff(fileName, -1, none, choice.TiffWidth, choice.TiffHeight,
+                                           choice.TiffImageCount, choice.TiffPixelSize)) {
+    choice.IsTiff = true;
+    return choice;
+  }
+  choice.TiffWidth = choice.TiffHeight = choice.TiffImageCount = 0;
+  choice.TiffPixelSize = 0;
+  if (formats.ChooseReader) choice.ReaderClass = formats.ChooseReader(fileName);
+  return choice;
+}
+
 const TImageFormats& DefaultImageFormats() {
   static const TImageFormats formats = [] {
     TImageFormats result;

@@ -22,6 +22,15 @@ void CountHistogram(TChannelData& data) {
   data.MaxValue = range.max;
 }
 
+// The frames are the file's positions; both are counted from 1 for the user.
+[[noreturn]] void RaisePlaneUnreadable(const TChannelInfo& info, int32_t frame) {
+  const std::string channel =
+      info.Name.empty() ? FormatText("%d", info.Index + 1) : FormatText("%d (%s)", info.Index + 1, info.Name.c_str());
+  RaiseErrorFmt<ESciImageReaderError>(
+      "Failed to open file. The plane of channel %s at position %d of \"%s\" cannot be read.", channel.c_str(),
+      frame + 1, info.FileName.c_str());
+}
+
 int32_t BitsForLargestSample(int32_t largest) {
   if (largest < 256) return 8;
   if (largest < 1024) return 10;
@@ -38,18 +47,12 @@ TImageSet::~TImageSet() = default;
 
 void TImageSet::OpenFiles(const std::vector<std::string>& paths) {
   if (paths.empty()) return;
-  if (IsOpen()) CloseImages();
-
-  TChannelInfos collected;
-  for (const auto& path : paths) {
-    TChannelInfos channels;
-    if (ReadChannelsOfFile(path, formats_, channels)) collected.AddAll(channels);
-  }
-  if (collected.Count() == 1) {
-    for (const auto& sibling : SiblingChannelFiles(paths.front())) {
-      TChannelInfos channels;
-      if (ReadChannelsOfFile(sibling, formats_, channels)) collected.AddAll(channels);
-    }
+  // The files are described before anything is closed, so that a list of
+  // unreadable files leaves the open images alone.
+  TChannelInfos collected = CollectChannels(paths);
+  if (IsOpen()) {
+    RememberChannelNames();
+    CloseWithoutRemembering();
   }
   AssignColorSlots(slots_, collected);
   AssignAlgorithms(collected, slots_, lastAlgorithmChannel_);
@@ -61,6 +64,30 @@ void TImageSet::OpenFiles(const std::vector<std::string>& paths) {
     CloseWithoutRemembering();
     throw;
   }
+}
+
+TChannelInfos TImageSet::CollectChannels(const std::vector<std::string>& paths) {
+  TChannelInfos collected;
+  std::string problems;
+  for (const auto& path : paths) {
+    TChannelInfos channels;
+    std::string problem;
+    if (ReadChannelsOfFile(path, formats_, channels, &problem, report_)) {
+      collected.AddAll(channels);
+      continue;
+    }
+    if (!problems.empty()) problems += "\n";
+    // Reader messages mostly name the file already.
+    problems += problem.find(path) == std::string::npos ? path + ": " + problem : problem;
+  }
+  if (collected.Count() == 1) {
+    for (const auto& sibling : SiblingChannelFiles(paths.front())) {
+      TChannelInfos channels;
+      if (ReadChannelsOfFile(sibling, formats_, channels, nullptr, report_)) collected.AddAll(channels);
+    }
+  }
+  if (collected.Count() == 0) RaiseError<ESciImageReaderError>(problems);
+  return collected;
 }
 
 void TImageSet::AddChannels(const TChannelInfos& collected) {
@@ -173,7 +200,7 @@ void TImageSet::ReadTiffPlane(const TChannelInfo& info, int32_t frame, TWordDynA
   double pixelSize = 0;
   if (!formats_.ReadTiff || !formats_.ReadTiff(info.FileName, frame, plane, width, height, planes, pixelSize)) {
     FreePlane(plane);
-    RaiseError<Exception>("Failed to open file.");
+    RaisePlaneUnreadable(info, frame);
   }
 }
 
@@ -187,10 +214,17 @@ void TImageSet::ReadReaderPlane(const TChannelInfo& info, int32_t frame, TWordDy
   }
   if (planeReaderFile_ != info.FileName) {
     planeReaderFile_.clear();
+    if (report_) {
+      planeReader_->SetReportSink(
+          [report = report_, file = info.FileName](const std::string& text) { report(FileReport(file, text)); });
+    }
     planeReader_->Open(info.FileName);
     planeReaderFile_ = info.FileName;
   }
-  planeReader_->ReadPlane(frame, info.Index, plane);
+  if (!planeReader_->ReadPlane(frame, info.Index, plane)) {
+    FreePlane(plane);
+    RaisePlaneUnreadable(info, frame);
+  }
 }
 
 int32_t TImageSet::LargestSampleOfFrame(int32_t frame) const {
@@ -236,6 +270,34 @@ bool TImageSet::SetSlotVisible(TColorSlot slot, bool visible) {
 
 void TImageSet::RememberChannelNames() {
   if (IsOpen()) orbelin::RememberChannelNames(slots_, lastAlgorithmChannel_, channels_);
+}
+
+void TImageSet::SetRememberedNames(const std::array<std::string, kColorSlotCount>& slotNames,
+                                   const TAlgorithmNames& algorithmChannels) {
+  slots_.LastSlotName = slotNames;
+  lastAlgorithmChannel_ = algorithmChannels;
+}
+
+bool TImageSet::SetChannelAlgorithm(int32_t channel, TDetectionAlgorithm algorithm) {
+  if (channel < 0 || channel >= channels_.Count() || channels_.Algorithm(channel) == algorithm) return false;
+  channels_.SetAlgorithm(channel, algorithm);
+  return true;
+}
+
+bool TImageSet::SetChannelLut(int32_t channel, TByteDynArray lut) {
+  if (channel < 0 || channel >= channels_.Count() || channels_[channel].Lut == lut) return false;
+  channels_[channel].Lut = std::move(lut);
+  return true;
+}
+
+bool TImageSet::SetChannelBackground(int32_t channel, uint16_t level) {
+  if (currentFrame_ < 0 || currentFrame_ >= static_cast<int32_t>(frames_.size())) return false;
+  auto& data = frames_[static_cast<size_t>(currentFrame_)].ChannelData;
+  if (channel < 0 || channel >= static_cast<int32_t>(data.size()) ||
+      data[static_cast<size_t>(channel)].Background == level)
+    return false;
+  data[static_cast<size_t>(channel)].Background = level;
+  return true;
 }
 
 bool TImageSet::SetContrast(double fraction) {

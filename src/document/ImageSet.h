@@ -1,7 +1,8 @@
 #pragma once
 // The open image set: channels, the frame store, colour slots, display
-// options and the cached plane reader. The main window owns one and
-// delegates to it; the command line uses it the same way.
+// options and the cached plane reader. The document (Document.h) owns one
+// and is what the window and the command line talk to; the set itself knows
+// nothing of cells being drawn, of brackets or of observers.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,6 +16,11 @@
 
 namespace orbelin {
 
+class TDocument;
+namespace test {
+struct TImageSetAccess;
+}
+
 class TImageSet {
 public:
   explicit TImageSet(TImageFormats formats = DefaultImageFormats());
@@ -23,9 +29,10 @@ public:
   TImageSet& operator=(const TImageSet&) = delete;
 
   // Replaces the open images by the given files (siblings of a lone channel
-  // file included) and shows frame 0. Unreadable files are skipped; when
-  // nothing is readable the set stays closed. When a channel's size differs
-  // or a plane cannot be read the set is closed and the error re-raised.
+  // file included) and shows frame 0. Unreadable files are skipped while
+  // others open; when no file is readable, ESciImageReaderError says why for
+  // each and the open images stay as they were. When a channel's size
+  // differs or a plane cannot be read the set is closed and the error re-raised.
   void OpenFiles(const std::vector<std::string>& paths);
   // Counts channel index of channels in; raises on a size different from the first channel's.
   void AddChannel(const TChannelInfos& channels, int32_t index);
@@ -37,14 +44,13 @@ public:
   bool GoToFrame(int32_t index);
   // Loads the frame's missing raw planes, then frees memory of other frames.
   void PrepareFrame(int32_t frame);
-  // Reads one raw plane and counts its histogram.
+  // Reads one raw plane and counts its histogram. A plane whose data cannot
+  // be read raises ESciImageReaderError ("Failed to open file. ..." naming the
+  // file, channel and position) and stays empty; other planes are untouched.
   void LoadPlane(int32_t channel, int32_t frame);
 
   const TChannelInfos& Channels() const { return channels_; }
-  // For the channel selector and the histogram window (algorithms, LUTs).
-  TChannelInfos& Channels() { return channels_; }
   int32_t ChannelCount() const { return channelCount_; }
-  TFrames& Frames() { return frames_; }
   const TFrames& Frames() const { return frames_; }
   int32_t FrameCount() const { return channels_.FrameCount(); }
   int64_t TotalCellCount() const { return orbelin::TotalCellCount(frames_, FrameCount()); }
@@ -60,9 +66,11 @@ public:
   std::string FrameMenuCaption(int32_t index) const;
 
   const TColorSlots& Slots() const { return slots_; }
-  // Remembered names per slot and per algorithm, loaded and saved by the owner.
-  std::array<std::string, kColorSlotCount>& LastSlotName() { return slots_.LastSlotName; }
-  TAlgorithmNames& LastAlgorithmChannel() { return lastAlgorithmChannel_; }
+  // Remembered names per slot and per algorithm, loaded and saved by the settings.
+  const std::array<std::string, kColorSlotCount>& LastSlotNames() const { return slots_.LastSlotName; }
+  const TAlgorithmNames& LastAlgorithmChannels() const { return lastAlgorithmChannel_; }
+  void SetRememberedNames(const std::array<std::string, kColorSlotCount>& slotNames,
+                          const TAlgorithmNames& algorithmChannels);
   // The display setters return whether the composite needs drawing again.
   bool SetSlotChannel(TColorSlot slot, int32_t index);
   // Only a slot that shows a channel changes the picture.
@@ -77,10 +85,27 @@ public:
   bool ShowMask() const { return showMask_; }
   bool SetShowMask(bool on);
 
+  // Plain stores of a channel's kind and display table; false when unchanged
+  // or out of range. The document adds the rules around them.
+  bool SetChannelAlgorithm(int32_t channel, TDetectionAlgorithm algorithm);
+  bool SetChannelLut(int32_t channel, TByteDynArray lut);
+  // The display background level of a channel in the current frame.
+  bool SetChannelBackground(int32_t channel, uint16_t level);
+
+  // Receives the readers' warnings (file name first); may be called from a reader's thread.
+  void SetReportSink(TReportSink sink) { report_ = std::move(sink); }
+
   // Tests and tools replace the resident-memory figure used for trimming.
   void SetResidentSetSource(TResidentSetSource source) { residentSet_ = std::move(source); }
 
 private:
+  friend class TDocument;
+  friend struct test::TImageSetAccess;
+  // The cells and planes, for the document's commands and the analysis it runs.
+  TFrames& MutableFrames() { return frames_; }
+  TChannelInfos& MutableChannels() { return channels_; }
+
+  TChannelInfos CollectChannels(const std::vector<std::string>& paths);
   void AddChannels(const TChannelInfos& collected);
   void CloseWithoutRemembering();
   void ReadTiffPlane(const TChannelInfo& info, int32_t frame, TWordDynArray& plane);
@@ -102,6 +127,7 @@ private:
   double contrast_ = 0.01;
   bool forceGray_ = false;
   bool showMask_ = false;
+  TReportSink report_;
   std::unique_ptr<TPlaneReader> planeReader_;
   const TPlaneReaderClass* planeReaderClass_ = nullptr;
   std::string planeReaderFile_;

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "analysis/CellData.h"
-#include "analysis/PlainCellShapes.h"
+#include "document/CellData.h"
+#include "document/PlainCellShapes.h"
 
 namespace orbelin {
 namespace {
@@ -47,7 +47,7 @@ public:
     frames[0].AddCell(std::make_unique<TCellData>(std::make_unique<TPlainCellShapes>(outline)));
     return Cell(frames[0].Cells.size() - 1);
   }
-  TCellData& Cell(size_t i) { return dynamic_cast<TCellData&>(*frames[0].Cells[i]); }
+  TCellData& Cell(size_t i) { return *frames[0].Cells[i]; }
   TChannelData& Data(int32_t c) { return frames[0].ChannelData[static_cast<size_t>(c)]; }
   TWordDynArray& Plane(int32_t c) { return Data(c).RawPlane; }
   bool MaskBit(int32_t c, int32_t x, int32_t y) {
@@ -261,7 +261,7 @@ TEST(CellAnalyserTest, PlanesAreCachedBySmoothingAndRadiusAndMasksAccumulate) {
   EXPECT_TRUE(scene.MaskBit(1, 60, 160));
 
   // Removing the first cell and forcing clears the planes first.
-  scene.frames[0].DeleteCell(0, true);
+  scene.frames[0].DeleteCell(0);
   ASSERT_TRUE(analyser.AnalyseFrame(0, true));
   EXPECT_FALSE(scene.MaskBit(1, 120, 100));
   EXPECT_TRUE(scene.MaskBit(1, 60, 160));

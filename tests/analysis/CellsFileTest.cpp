@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "analysis/CellsFile.h"
+#include "document/CellOutline.h"
 #include "foundation/Exceptions.h"
 #include "support/TestSupport.h"
 
@@ -49,6 +50,15 @@ TEST(CellsFile, ErrorsNameTheFileAndThePlace) {
       {"{\"cells\": [{\"outline\": [[1, 2], [3, 4], [5, 6]], \"frame\": -1}]}", "at /cells/0/frame"},
       {"{\"cells\": [{\"outline\": [[1, 2], [3, 4], [5, 6]], \"frame\": 1e20}]}", "at /cells/0/frame"},
       {"{\"cells\": [{\"outline\": [[1, 2], [3, 4], [5, 6]], \"mtoc\": [1]}]}", "at /cells/0/mtoc"},
+      // Numbers beyond 32 bits, and beyond what a double holds, are refused where they stand.
+      {"{\"cells\": [{\"outline\": [[1, 2], [18446744073709551615, 4], [5, 6]]}]}",
+       "number out of range at /cells/0/outline/1/0"},
+      {"{\"cells\": [{\"outline\": [[1, 2], [2147483648, 4], [5, 6]]}]}",
+       "number out of range at /cells/0/outline/1/0"},
+      {"{\"cells\": [{\"outline\": [[1, 2], [3, -1e10], [5, 6]]}]}", "number out of range at /cells/0/outline/1/1"},
+      {"{\"cells\": [\n {\"outline\": [[1, 2], [1e400, 4], [5, 6]]}]}", "number out of range at line 2, column 29"},
+      // Three points, but two of them the same: no cell.
+      {"{\"cells\": [{\"outline\": [[1, 2], [1, 2], [5, 6]]}]}", "at least 3 points expected at /cells/0/outline"},
   };
   for (const auto& c : cases) {
     try {
@@ -63,6 +73,46 @@ TEST(CellsFile, ErrorsNameTheFileAndThePlace) {
   }
   test::TempDir dir;
   EXPECT_THROW(ReadCellsFile(dir.File("none.json")), EInOutError);
+}
+
+TEST(CellsFile, LongOutlinesAreKeptAsTheDrawingToolKeepsThem) {
+  TCellsFile cells;
+  TPoints outline;
+  for (int32_t i = 0; i < 100000; ++i) {  // a square traced pixel by pixel, 25000 per side
+    const int32_t side = i / 25000, at = i % 25000;
+    outline.push_back(side == 0   ? TPoint{at, 0}
+                      : side == 1 ? TPoint{25000, at}
+                      : side == 2 ? TPoint{25000 - at, 25000}
+                                  : TPoint{0, 25000 - at});
+  }
+  cells.Cells.push_back({0, outline, std::nullopt});
+  const TCellsFile back = ParseCellsFile(CellsFileText(cells), "long.json");
+  ASSERT_EQ(back.Cells.size(), 1u);
+  EXPECT_LE(back.Cells[0].Outline.size(), kMaxOutlineVertices);
+  EXPECT_EQ(back.Cells[0].Outline, FinishedOutline(outline));
+}
+
+TEST(CellsFile, CellsMustLieOnTheImage) {
+  const auto check = [](const std::string& text) -> std::string {
+    try {
+      CheckCellsFitImage(ParseCellsFile(text, "c.json"), "c.json", 100, 80, 2);
+      return "";
+    } catch (const EConvertError& error) {
+      return error.what();
+    }
+  };
+  // Partly outside is a cell at the image's edge; the analysis clips it.
+  EXPECT_EQ(check(R"({"cells": [{"frame": 1, "outline": [[-5, -5], [10, -5], [10, 10]], "mtoc": [0, 79]}]})"), "");
+  EXPECT_EQ(check(R"({"cells": [{"outline": [[1, 1], [9, 1], [9, 9]]}, {"outline": [[100, 0], [120, 0], [120, 9]]}]})"),
+            "c.json: cell 1 lies outside the 100 x 80 image at /cells/1/outline");
+  EXPECT_EQ(check(R"({"cells": [{"outline": [[-9, -9], [-1, -9], [-1, -1]]}]})"),
+            "c.json: cell 0 lies outside the 100 x 80 image at /cells/0/outline");
+  EXPECT_EQ(check(R"({"cells": [{"outline": [[1, 1], [9, 1], [9, 9]], "mtoc": [100000, -100000]}]})"),
+            "c.json: the MTOC marker (100000, -100000) of cell 0 lies outside the 100 x 80 image at /cells/0/mtoc");
+  EXPECT_EQ(check(R"({"cells": [{"outline": [[1, 1], [9, 1], [9, 9]], "mtoc": [100, 5]}]})"),
+            "c.json: the MTOC marker (100, 5) of cell 0 lies outside the 100 x 80 image at /cells/0/mtoc");
+  EXPECT_EQ(check(R"({"cells": [{"frame": 2, "outline": [[1, 1], [9, 1], [9, 9]]}]})"),
+            "c.json: frame 2 at /cells/0/frame, the image has 2 frames");
 }
 
 }  // namespace

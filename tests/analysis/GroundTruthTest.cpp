@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "analysis/CellAnalyser.h"
-#include "analysis/CellData.h"
 #include "analysis/DemoFrame.h"
 #include "analysis/DemoImage.h"
+#include "document/CellData.h"
 
 namespace orbelin {
 namespace {

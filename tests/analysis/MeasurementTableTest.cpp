@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "analysis/CellData.h"
 #include "analysis/MeasurementTable.h"
-#include "analysis/PlainCellShapes.h"
+#include "document/CellData.h"
+#include "document/PlainCellShapes.h"
 
 namespace orbelin {
 namespace {

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <random>
 
-#include "analysis/CellData.h"
-#include "analysis/PlainCellShapes.h"
+#include "document/CellData.h"
+#include "document/PlainCellShapes.h"
 
 namespace orbelin {
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "analysis/CellData.h"
+#include "document/CellData.h"
 #include "analysis/MeasurementTable.h"
-#include "analysis/PlainCellShapes.h"
+#include "document/PlainCellShapes.h"
 #include "analysis/ResultTableText.h"
 #include "foundation/Exceptions.h"
 #include "support/TestSupport.h"

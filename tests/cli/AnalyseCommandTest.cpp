@@ -111,6 +111,8 @@ TEST_F(CliAnalyse, EmptyCasesBadFilesAndBadArguments) {
   test::WriteFile(dir_->File("junk.tif"), std::vector<uint8_t>(64, 'x'));
   const std::string later = "{\"cells\": [{\"frame\": 1, \"outline\": [[1, 1], [9, 1], [9, 9]]}]}";
   test::WriteFile(dir_->File("later.json"), std::vector<uint8_t>(later.begin(), later.end()));
+  const std::string away = "{\"cells\": [{\"outline\": [[600, 1], [900, 1], [900, 90]]}]}";
+  test::WriteFile(dir_->File("away.json"), std::vector<uint8_t>(away.begin(), away.end()));
   const std::string image = " '" + Demo() + "/cell-B.tif'";
   const std::string cells = " --cells '" + Demo() + "/cells.json'";
   const struct {
@@ -127,6 +129,9 @@ TEST_F(CliAnalyse, EmptyCasesBadFilesAndBadArguments) {
        "orbelin-cli analyse: " + dir_->File("junk.tif") + ": not a readable image"},
       {image + " --cells " + Quoted("later.json"), 1,
        "orbelin-cli analyse: " + dir_->File("later.json") + ": frame 1 at /cells/0/frame, the image has 1 frames"},
+      {image + " --cells " + Quoted("away.json"), 1,
+       "orbelin-cli analyse: " + dir_->File("away.json") +
+           ": cell 0 lies outside the 512 x 512 image at /cells/0/outline\n"},
       {image + cells + " --out " + Quoted("no/such/folder/t.tsv"), 1,
        "orbelin-cli analyse: " + dir_->File("no/such/folder/t.tsv")},
       {image, 2, "usage: orbelin-cli analyse"},

@@ -29,7 +29,8 @@ TEST(CliInfo, DescribesReadableFilesAndReportsTheOthers) {
   const TRun mixed = RunCli(dir, "info '" + junk + "' '" + stack + "' '" + missing + "'");
   EXPECT_EQ(mixed.status, 1);
   EXPECT_EQ(mixed.out, good.out);
-  EXPECT_EQ(mixed.err, junk + ": not a supported image\n" + missing + ": not a supported image\n");
+  EXPECT_EQ(mixed.err, junk + ": not a supported image\n" + missing + ": Cannot open file \"" + missing +
+                           "\". No such file or directory\n");
 }
 
 }  // namespace

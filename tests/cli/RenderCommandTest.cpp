@@ -66,7 +66,14 @@ TEST_F(RenderCommand, HalfSizeAveragesAndBadArgumentsFail) {
 
   EXPECT_EQ(cli::RunRender({green, "--frame", "2", "--out", out}), 1);  // only frames 0 and 1
   EXPECT_EQ(cli::RunRender({green}), 2);                                // no --out
-  EXPECT_EQ(cli::RunRender({dir.File("missing.tif"), "--out", out}), 1);
+  // No readable file: the reason, not a summary (main prints it and exits with 1).
+  const std::string missing = dir.File("missing.tif");
+  try {
+    cli::RunRender({missing, "--out", out});
+    FAIL() << "no error";
+  } catch (const std::exception& error) {
+    EXPECT_EQ(std::string(error.what()), "Cannot open file \"" + missing + "\". No such file or directory");
+  }
 }
 
 }  // namespace

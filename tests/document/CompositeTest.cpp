@@ -85,7 +85,7 @@ TEST_F(Composite, LookupTableAndFullRangeMapping) {
   set.SetSlotChannel(csRed, 0);
   set.SetSlotChannel(csGreen, 1);
   set.SetSlotChannel(csBlue, 2);
-  set.Channels()[2].Lut = BuildLut(10, 20, 1);
+  set.SetChannelLut(2, BuildLut(10, 20, 1));
   // 8 significant bits from the reader; 12 bits map 0 .. 4095 onto 0 .. 255.
   ComposeFrame(set, image);
   EXPECT_EQ(Pixel(0)[2], 0);
@@ -162,7 +162,7 @@ TEST_F(Composite, ConstantPlanesAndEmptyRangesDoNotDivideByZero) {
   EXPECT_EQ(Pixel(0)[1], 127);  // range 499 .. 501
 
   // The background raised to the top: low = high, a range of one.
-  set.Frames()[0].ChannelData[0].Background = 501;
+  set.SetChannelBackground(0, 501);
   ComposeFrame(set, image);
   EXPECT_EQ(Pixel(0)[1], 0);
   TByteDynArray lut;
@@ -181,8 +181,8 @@ TEST_F(Composite, MaskModeDrawsDetectedBitsOfChannelsWithMasks) {
   EXPECT_EQ(image.Pixels, std::vector<uint8_t>(17 * 2 * 3, 0));
 
   // Two words per row: bit 0 of word 1 is pixel 16.
-  set.Frames()[0].AddCell(std::make_unique<test::TPlainCell>());
-  set.Frames()[0].ChannelData[0].MaskPlane = {0b101, 0, 0, 1};
+  test::TImageSetAccess::Frames(set)[0].AddCell(test::PlainCell());
+  test::TImageSetAccess::Frames(set)[0].ChannelData[0].MaskPlane = {0b101, 0, 0, 1};
   result = ComposeFrame(set, image);
   EXPECT_FALSE(result.NoCellsToShow);
   auto at = [&](int x, int y) { return Pixel(y * 17 + x); };

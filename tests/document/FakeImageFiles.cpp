@@ -16,6 +16,8 @@ public:
     auto found = images_.find(fileName);
     if (found == images_.end()) throw std::runtime_error("not a fake file");
     image_ = &found->second;
+    if (report_)
+      for (const auto& warning : image_->Warnings) report_(warning);
   }
 
   TFileDescription Describe() const override {
@@ -32,14 +34,20 @@ public:
     return description;
   }
 
-  void ReadPlane(int32_t position, int32_t channel, TWordDynArray& plane) override {
-    plane = image_->Planes.at(static_cast<size_t>(position)).at(static_cast<size_t>(channel));
+  bool ReadPlane(int32_t position, int32_t channel, TWordDynArray& plane) override {
+    const auto& planes = image_->Planes.at(static_cast<size_t>(position));
+    if (static_cast<size_t>(channel) >= planes.size() || planes[static_cast<size_t>(channel)].empty()) return false;
+    plane = planes[static_cast<size_t>(channel)];
+    return true;
   }
+
+  void SetReportSink(TReportSink sink) override { report_ = std::move(sink); }
 
 private:
   const std::map<std::string, TFakeImage>& images_;
   std::shared_ptr<int> opens_;
   const TFakeImage* image_ = nullptr;
+  TReportSink report_;
 };
 
 }  // namespace

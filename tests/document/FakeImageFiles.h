@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "document/Cell.h"
+#include "document/CellData.h"
 #include "document/ImageFormats.h"
+#include "document/ImageSet.h"
+#include "document/PlainCellShapes.h"
 #include "support/TestSupport.h"
 
 namespace orbelin::test {
@@ -21,6 +23,8 @@ struct TFakeImage {
   std::vector<std::string> ChannelNames = {""};  // reader files only
   // planes[position][channel]; a missing plane fails to read.
   std::vector<std::vector<TWordDynArray>> Planes;
+  // Warnings the reader reports when it opens the file (reader files only).
+  std::vector<std::string> Warnings;
 };
 
 // A plane of width × height samples, all equal to value.
@@ -57,12 +61,15 @@ private:
 
 namespace orbelin::test {
 
-// A cell with no real ROIs, for frames that must count as having cells.
-class TPlainCell final : public TCellBase {
-public:
-  TRegionOfInterest* OutlineRoi() const override { return nullptr; }
-  TRegionOfInterest* DotRoi() const override { return nullptr; }
-  void ReleaseRois() override {}
+// The image set's cells and planes, which only the document may change.
+struct TImageSetAccess {
+  static TFrames& Frames(TImageSet& set) { return set.MutableFrames(); }
+  static TChannelInfos& Channels(TImageSet& set) { return set.MutableChannels(); }
 };
+
+// A small triangle cell with no ROIs, for frames that must count as having cells.
+inline std::unique_ptr<TCellData> PlainCell() {
+  return std::make_unique<TCellData>(std::make_unique<TPlainCellShapes>(TPoints{{0, 0}, {2, 0}, {0, 2}}));
+}
 
 }  // namespace orbelin::test

@@ -8,31 +8,44 @@ namespace {
 // ROIs are only compared by address here.
 TRegionOfInterest* Roi(int& tag) { return reinterpret_cast<TRegionOfInterest*>(&tag); }
 
-class TTestCell final : public TCellBase {
+// Shapes whose ROIs are stand-in addresses; counts how many were freed.
+class TTestShapes final : public TCellShapes {
 public:
-  TTestCell(TRegionOfInterest* outline, TRegionOfInterest* dot, int& freed)
+  TTestShapes(TRegionOfInterest* outline, TRegionOfInterest* dot, int& freed)
       : outline_(outline), dot_(dot), freed_(freed) {}
-  ~TTestCell() override {
-    if (owns_) ++freed_;
-  }
+  ~TTestShapes() override { ++freed_; }
+  const TPoints& OutlinePoints() const override { return points_; }
+  void SetOutlinePoints(const TPoints& points) override { points_ = points; }
+  void AddOutlinePoint(const TPoint& point) override { points_.push_back(point); }
+  void SetLastOutlinePoint(const TPoint& point) override { points_.back() = point; }
+  void DuplicateLastOutlinePoint() override { points_.push_back(points_.back()); }
+  void CloseOutline() override {}
+  bool HasMarker() const override { return dot_ != nullptr; }
+  TPoint MarkerPoint() const override { return {}; }
+  void SetMarkerPoint(const TPoint&) override {}
+  void PlaceMarker(const TPoint&, bool) override {}
+  void RemoveMarker() override {}
   TRegionOfInterest* OutlineRoi() const override { return outline_; }
-  TRegionOfInterest* DotRoi() const override { return dot_; }
-  void ReleaseRois() override { owns_ = false; }
+  TRegionOfInterest* MarkerRoi() const override { return dot_; }
 
 private:
+  TPoints points_;
   TRegionOfInterest* outline_;
   TRegionOfInterest* dot_;
   int& freed_;
-  bool owns_ = true;
 };
+
+std::unique_ptr<TCellData> TestCell(TRegionOfInterest* outline, TRegionOfInterest* dot, int& freed) {
+  return std::make_unique<TCellData>(std::make_unique<TTestShapes>(outline, dot, freed));
+}
 
 struct FrameCells : ::testing::Test {
   int a = 0, b = 0, c = 0, dot = 0, stranger = 0, freed = 0;
   TFrame frame;
   void SetUp() override {
-    frame.AddCell(std::make_unique<TTestCell>(Roi(a), nullptr, freed));
-    frame.AddCell(std::make_unique<TTestCell>(Roi(b), Roi(dot), freed));
-    frame.AddCell(std::make_unique<TTestCell>(Roi(c), nullptr, freed));
+    frame.AddCell(TestCell(Roi(a), nullptr, freed));
+    frame.AddCell(TestCell(Roi(b), Roi(dot), freed));
+    frame.AddCell(TestCell(Roi(c), nullptr, freed));
     for (auto& cell : frame.Cells) cell->NeedsAnalysis = false;
     frame.Analysed = true;
   }
@@ -60,23 +73,23 @@ TEST_F(FrameCells, FindAndMarkChanged) {
   for (const auto& cell : frame.Cells) EXPECT_TRUE(cell->NeedsAnalysis);
 }
 
-TEST_F(FrameCells, DeleteFreesOrHandsOverTheRois) {
-  frame.DeleteCell(3, true);  // out of range: ignored
-  frame.DeleteCell(-1, true);
+TEST_F(FrameCells, DeleteFreesTheShapes) {
+  frame.DeleteCell(3);  // out of range: ignored
+  frame.DeleteCell(-1);
   EXPECT_EQ(frame.Cells.size(), 3u);
   EXPECT_TRUE(frame.Analysed);
 
-  frame.DeleteCell(1, true);
+  frame.DeleteCell(1);
   EXPECT_EQ(freed, 1);
   EXPECT_FALSE(frame.Analysed);
   ASSERT_EQ(frame.Cells.size(), 2u);
   EXPECT_EQ(frame.Cells[1]->OutlineRoi(), Roi(c));
 
-  frame.DeleteLastCell(false);
-  EXPECT_EQ(freed, 1);
-  frame.DeleteLastCell(true);
-  frame.DeleteLastCell(true);  // empty: ignored
+  frame.DeleteLastCell();
   EXPECT_EQ(freed, 2);
+  frame.DeleteLastCell();
+  frame.DeleteLastCell();  // empty: ignored
+  EXPECT_EQ(freed, 3);
   EXPECT_TRUE(frame.Cells.empty());
 }
 
@@ -101,9 +114,9 @@ TEST(SetFrameCount, GrowsWithInitialisedDataAndShrinksFreeingCells) {
   EXPECT_EQ(data.MaxValue, 65535);
 
   int roi = 0, freed = 0;
-  frames[0].AddCell(std::make_unique<TTestCell>(Roi(roi), nullptr, freed));
-  frames[2].AddCell(std::make_unique<TTestCell>(Roi(roi), nullptr, freed));
-  frames[2].AddCell(std::make_unique<TTestCell>(Roi(roi), nullptr, freed));
+  frames[0].AddCell(TestCell(Roi(roi), nullptr, freed));
+  frames[2].AddCell(TestCell(Roi(roi), nullptr, freed));
+  frames[2].AddCell(TestCell(Roi(roi), nullptr, freed));
   EXPECT_EQ(TotalCellCount(frames, 3), 3);
   EXPECT_EQ(TotalCellCount(frames, 2), 1);
   EXPECT_EQ(TotalCellCount(frames, 9), 3);

@@ -1,6 +1,8 @@
 #include "document/ImageSet.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "FakeImageFiles.h"
 #include "document/ChannelFiles.h"
@@ -81,10 +83,33 @@ TEST(OpenFiles, UnreadableFilesAreSkipped) {
   EXPECT_EQ(FileNames(set), (std::vector<std::string>{good}));
   EXPECT_EQ(set.CurrentFrame(), 0);
 
-  set.OpenFiles({junk});
+  // Nothing readable: the error says why for every file, and the open images stay.
+  try {
+    set.OpenFiles({junk, files.Dir().File("missing.tif"), files.Dir().Path().string()});
+    FAIL() << "no error";
+  } catch (const ESciImageReaderError& error) {
+    EXPECT_EQ(std::string(error.what()), junk + ": not a supported image\nCannot open file \"" +
+                                             files.Dir().File("missing.tif") +
+                                             "\". No such file or directory\nCannot open file \"" +
+                                             files.Dir().Path().string() + "\". Not a regular file");
+  }
+  EXPECT_EQ(FileNames(set), (std::vector<std::string>{good}));
+  EXPECT_EQ(set.CurrentFrame(), 0);
+}
+
+TEST(OpenFiles, AFileThatCannotBeReadSaysWhy) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  TFakeImageFiles files;
+  const std::string locked = files.AddTiff("locked.tif", Stack({1}));
+  ASSERT_EQ(chmod(locked.c_str(), 0), 0);
+  TImageSet set(files.Formats());
+  try {
+    set.OpenFiles({locked});
+    FAIL() << "no error";
+  } catch (const ESciImageReaderError& error) {
+    EXPECT_EQ(std::string(error.what()), "Cannot open file \"" + locked + "\". Permission denied");
+  }
   EXPECT_FALSE(set.IsOpen());
-  EXPECT_EQ(set.CurrentFrame(), -1);
-  EXPECT_TRUE(set.Frames().empty());
 }
 
 TEST(OpenFiles, FrameCountIsTheSmallestPositionCount) {
@@ -110,7 +135,7 @@ TEST(GoToFrame, ClampsToTheFrames) {
   EXPECT_TRUE(set.GoToFrame(1));
   EXPECT_EQ(set.Frames()[1].ChannelData[0].MaxValue, 20);
   EXPECT_EQ(set.PositionText(), "Pos: 2 of 3");
-  set.Frames()[2].AddCell(std::make_unique<test::TPlainCell>());
+  test::TImageSetAccess::Frames(set)[2].AddCell(test::PlainCell());
   EXPECT_EQ(set.FrameMenuCaption(2), "Position 3 (1 cells selected)");
   EXPECT_EQ(set.TotalCellCount(), 1);
 }
@@ -166,7 +191,7 @@ TEST(OpenFiles, SizeMismatchLeavesTheSetClosed) {
     set.OpenFiles({files.AddTiff("broken.tif", broken)});
     FAIL() << "no error";
   } catch (const Exception& error) {
-    EXPECT_STREQ(error.what(), "Failed to open file.");
+    EXPECT_EQ(std::string(error.what()).rfind("Failed to open file.", 0), 0u) << error.what();
   }
   EXPECT_FALSE(set.IsOpen());
   EXPECT_TRUE(set.Frames().empty());
@@ -207,9 +232,62 @@ TEST(LoadPlane, CountsTheHistogramAndKeepsTheReaderOpen) {
   set.LoadPlane(1, 1);
   EXPECT_EQ(files.ReaderOpens(), 6 + 1);  // back to the first file
 
-  set.Frames()[1].ChannelData[3].Background = 40;
+  EXPECT_TRUE(set.SetChannelBackground(3, 40));
+  EXPECT_EQ(set.Frames()[1].ChannelData[3].Background, 40);
   set.LoadPlane(3, 1);
   EXPECT_EQ(set.Frames()[1].ChannelData[3].Background, 0);
+}
+
+TEST(LoadPlane, AnUnreadablePlaneRaisesNamingItAndLeavesTheOthers) {
+  TFakeImageFiles files;
+  TFakeImage image;
+  image.Width = 3;
+  image.Height = 2;
+  image.ChannelNames = {"DAPI", "EGFP"};
+  image.Planes = {{test::FilledPlane(image, 1), test::FilledPlane(image, 2)},
+                  {test::FilledPlane(image, 3), {}}};  // position 2's EGFP is damaged
+  const std::string path = files.AddReaderFile("damaged.czi", image);
+  TImageSet set(files.Formats());
+  set.OpenFiles({path});
+  try {
+    set.GoToFrame(1);
+    FAIL() << "no error";
+  } catch (const ESciImageReaderError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "Failed to open file. The plane of channel 2 (EGFP) at position 2 of \"" + path + "\" cannot be read.");
+  }
+  EXPECT_EQ(set.CurrentFrame(), 1);
+  EXPECT_EQ(set.Frames()[1].ChannelData[0].RawPlane, test::FilledPlane(image, 3));
+  EXPECT_TRUE(set.Frames()[1].ChannelData[1].RawPlane.empty());  // never shown as zeros
+  EXPECT_EQ(set.Frames()[0].ChannelData[1].RawPlane, test::FilledPlane(image, 2));
+  EXPECT_THROW(set.PrepareFrame(1), ESciImageReaderError);  // asked again, the same answer
+
+  // TIFF stacks say the same.
+  TFakeImage stack = Stack({1, 2});
+  stack.Planes[1].clear();
+  const std::string tiff = files.AddTiff("stack.tif", stack);
+  set.OpenFiles({tiff});
+  try {
+    set.GoToFrame(1);
+    FAIL() << "no error";
+  } catch (const ESciImageReaderError& error) {
+    // The channel's name is the file name's suffix, here from the temporary folder's name.
+    EXPECT_EQ(std::string(error.what()), "Failed to open file. The plane of channel 1 (" + set.Channels()[0].Name +
+                                             ") at position 2 of \"" + tiff + "\" cannot be read.");
+  }
+}
+
+TEST(OpenFiles, ReaderWarningsReachTheSinkWithTheFileName) {
+  TFakeImageFiles files;
+  TFakeImage image = Stack({1, 2});
+  image.Warnings = {"\"uiWidth\" is not signed."};
+  const std::string path = files.AddReaderFile("warned.czi", image);
+  std::vector<std::string> warnings;
+  TImageSet set(files.Formats());
+  set.SetReportSink([&](const std::string& text) { warnings.push_back(text); });
+  set.OpenFiles({path});
+  // Once when the file is described, once when the plane reader opens it.
+  EXPECT_EQ(warnings, (std::vector<std::string>(2, "warned.czi: \"uiWidth\" is not signed.")));
 }
 
 TEST(LoadPlane, ShortPlanesArePaddedToTheImageSize) {
@@ -235,8 +313,8 @@ struct Trimming : ::testing::Test {
     set.OpenFiles({files.AddTiff("seven.tif", Stack({1, 2, 3, 4, 5, 6, 7}))});
     for (int32_t f = 0; f < 7; ++f) {
       set.LoadPlane(0, f);
-      TFrame& frame = set.Frames()[static_cast<size_t>(f)];
-      frame.AddCell(std::make_unique<test::TPlainCell>());
+      TFrame& frame = test::TImageSetAccess::Frames(set)[static_cast<size_t>(f)];
+      frame.AddCell(test::PlainCell());
       frame.ChannelData[0].ProcessedPlane.assign(12, 1);
       frame.ChannelData[0].MaskPlane.assign(3, 1);
     }
@@ -280,7 +358,7 @@ TEST_F(Trimming, FreesProcessedThenRawThenMaskPlanesOfDistantFrames) {
 }
 
 TEST_F(Trimming, FramesWithoutCellsLoseDerivedPlanes) {
-  set.Frames()[5].DeleteLastCell(true);
+  test::TImageSetAccess::Frames(set)[5].DeleteLastCell();
   Prepare(0, 0);
   EXPECT_EQ(Planes(), "PRM PRM PRM PRM PRM -R- PRM ");
 }
@@ -303,13 +381,15 @@ TEST(ImageSet, SlotsAndAlgorithmsFromChannelNamesAcrossOpenings) {
   EXPECT_TRUE(set.SetSlotChannel(csRed, 1));
   EXPECT_TRUE(set.SetSlotChannel(csGreen, 2));
   EXPECT_TRUE(set.SetSlotVisible(csGreen, false));
-  set.Channels().SetAlgorithm(0, daNone);
-  set.Channels().SetAlgorithm(2, daNucleus);
+  EXPECT_TRUE(set.SetChannelAlgorithm(0, daNone));
+  EXPECT_TRUE(set.SetChannelAlgorithm(2, daNucleus));
+  EXPECT_FALSE(set.SetChannelAlgorithm(2, daNucleus));
+  EXPECT_FALSE(set.SetChannelAlgorithm(3, daNucleus));
 
   // Reopening remembers the user's choices and restores visibility.
   set.OpenFiles({path});
-  EXPECT_EQ(set.LastSlotName()[csRed], "EGFP");
-  EXPECT_EQ(set.LastAlgorithmChannel()[daNucleus], "MCHERRY");
+  EXPECT_EQ(set.LastSlotNames()[csRed], "EGFP");
+  EXPECT_EQ(set.LastAlgorithmChannels()[daNucleus], "MCHERRY");
   EXPECT_EQ(set.Slots().SlotChannel, (std::array<int32_t, kColorSlotCount>{2, 1, 0, -1, -1, -1, -1}));
   EXPECT_TRUE(set.Slots().SlotVisible[csGreen]);
   EXPECT_EQ(set.Channels().Algorithm(0), daNone);

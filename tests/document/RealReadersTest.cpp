@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "document/Composite.h"
+#include "document/Document.h"
 #include "document/ImageSet.h"
+#include "fixtures/Nd2Writer.h"
 #include "fixtures/TiffWriter.h"
+#include "foundation/Exceptions.h"
 #include "support/TestSupport.h"
 
 namespace orbelin {
@@ -84,6 +87,48 @@ TEST(Nd2ImageSet, CorpusChannelsFillTheSlotsByName) {
   TBgrImage image;
   ASSERT_TRUE(ComposeFrame(set, image).Drawn);
   EXPECT_EQ(image.Width, 256);
+}
+
+}  // namespace
+}  // namespace orbelin
+
+namespace orbelin {
+namespace {
+
+// Warnings of the ND2 reader travel through the framework's sink and the image
+// set to the document's observers; a plane the file lacks is an error there.
+TEST(Nd2Document, ReaderWarningsReachTheObserverAndADamagedPlaneIsAnError) {
+  struct TWarnings final : TDocumentObserver {
+    std::vector<std::string> texts;
+    void Warning(const std::string& text) override { texts.push_back(text); }
+  } warnings;
+  test::TempDir dir;
+  fixtures::TNd2FileRecipe recipe;
+  recipe.Loops = {fixtures::Loop(fixtures::lkPosition, 2, {}, {"A", "B"})};
+  recipe.StageXBytesShort = 8;  // the reader works around it and says so
+  recipe.Compression = 0;       // zlib
+  std::vector<fixtures::TNd2Chunk> chunks = fixtures::Nd2FileChunks(recipe);
+  for (auto& chunk : chunks)  // position 2's image data does not inflate
+    if (chunk.Name == "ImageDataSeq|1")
+      for (size_t i = 8; i < chunk.Data.size(); ++i) chunk.Data[i] = 0xFF;
+  const std::string path = dir.File("short.nd2");
+  test::WriteFile(path, fixtures::WriteNd2Container(chunks, recipe.Container));
+
+  TDocument document;
+  document.AddObserver(&warnings);
+  document.OpenFiles({path});
+  ASSERT_EQ(document.FrameCount(), 2);
+  ASSERT_FALSE(warnings.texts.empty());
+  EXPECT_EQ(warnings.texts[0], "short.nd2: CustomData|X size mismatch.");
+  try {
+    document.GoToFrame(1);
+    FAIL() << "no error";
+  } catch (const ESciImageReaderError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "Failed to open file. The plane of channel 1 (Mono) at position 2 of \"" + path + "\" cannot be read.");
+  }
+  EXPECT_FALSE(document.Frames()[0].ChannelData[0].RawPlane.empty());
+  document.RemoveObserver(&warnings);
 }
 
 }  // namespace

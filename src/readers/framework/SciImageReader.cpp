@@ -36,6 +36,11 @@ int TSciImageReader::ReadersActive() const {
 
 void TSciImageReader::PrepareOpen(const std::string& /*fileName*/) { Close(); }
 
+void TSciImageReader::Report(const std::string& text) {
+  Log(text);
+  if (OnReport) OnReport(text);
+}
+
 void TSciImageReader::Open(const std::string& fileName) {
   PrepareOpen(fileName);
   lastError_ = 0;

@@ -23,6 +23,10 @@ constexpr int kReadHeaderFileMissing = -10001;
 constexpr int kReadHeaderInconsistent = -10003;
 constexpr int kReadHeaderUnsupportedSampleSize = -10005;
 
+// Receives a reader's warnings: things it met and worked around while reading
+// a file that the user should know of. May be called from a reader's helper thread.
+using TReportSink = std::function<void(const std::string& text)>;
+
 // CanRead scores: 0 cannot read, larger is more confident.
 constexpr int kCanReadCertain = 10000;
 
@@ -86,6 +90,8 @@ public:
   const TImageInfo& ImageInfo() const { return imageInfo_; }
 
   TNotifyEvent OnChange;
+  // Warnings met while opening or reading; they also go to the log.
+  TReportSink OnReport;
 
   // The row-major index over all 16 dimensions, dimension 0 slowest.
   virtual int ImageIndexOf(const TCoordinate& coordinate) const;
@@ -107,6 +113,8 @@ protected:
   virtual TDirectRead ReadImageDirect(int index, int component, int components, TWordDynArray& plane);
   virtual void Changed();
   virtual void DoChange();
+  // Logs a warning and passes it to OnReport.
+  void Report(const std::string& text);
 
 private:
   void SetDimension(int dimension, int value, const char* rangeMessage);

@@ -77,11 +77,6 @@ int TNikonNd2Reader::ImageIndexOf(const TCoordinate& coordinate) const {
       header_.ImageIndexOf(coordinate[dimPosition], coordinate[dimTime], coordinate[dimPlane], coordinate[dimChannel]));
 }
 
-void TNikonNd2Reader::Report(const std::string& text) {
-  Log(text);
-  if (OnReport) OnReport(text);
-}
-
 int TNikonNd2Reader::ReadHeader(const std::string& fileName, TStackInfo& stackInfo, TImageInfos& imageInfos) {
   try {
     Log("Cannot open the file for reading.");

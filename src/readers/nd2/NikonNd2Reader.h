@@ -22,9 +22,6 @@ public:
   // The sequence step of (position, time point, plane) times the channels, plus the channel.
   int ImageIndexOf(const TCoordinate& coordinate) const override;
 
-  // Receives the warnings met while reading (they also go to the log).
-  TReportSink OnReport;
-
   const TNd2Header& Header() const { return header_; }
 
 protected:
@@ -33,7 +30,6 @@ protected:
   TDirectRead ReadImageDirect(int index, int component, int components, TWordDynArray& plane) override;
 
 private:
-  void Report(const std::string& text);
   std::string ImageFileName(int index) const;
   void FillStack(const std::string& fileName, TStackInfo& stackInfo, TImageInfos& imageInfos) const;
 

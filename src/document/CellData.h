@@ -3,28 +3,36 @@
 // analysis. The per-channel arrays are indexed by channel and resized to the
 // channel count whenever the cell is analysed; a channel that is not analysed
 // keeps its earlier values. The cell owns its outline and marker: destroying
-// the cell frees both unless they were released first.
+// the cell frees both. The frame store holds cells of this one type, so the
+// analysis meets nothing else.
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-#include "analysis/CellShapes.h"
-#include "document/Cell.h"
+#include "document/CellShapes.h"
 #include "foundation/Types.h"
 
 namespace orbelin {
 
-class TCellData final : public TCellBase {
+class TCellData final {
 public:
   // A new cell needs analysis and has no marker unless shapes bring one.
   explicit TCellData(std::unique_ptr<TCellShapes> shapes);
+  TCellData(const TCellData&) = delete;
+  TCellData& operator=(const TCellData&) = delete;
+  TCellData(TCellData&&) = default;
+  TCellData& operator=(TCellData&&) = default;
 
   TCellShapes& Shapes() const { return *shapes_; }
   const TPoints& OutlinePoints() const { return shapes_->OutlinePoints(); }
 
-  TRegionOfInterest* OutlineRoi() const override { return shapes_->OutlineRoi(); }
-  TRegionOfInterest* DotRoi() const override { return shapes_->MarkerRoi(); }
-  void ReleaseRois() override { shapes_->Release(); }
+  TRegionOfInterest* OutlineRoi() const { return shapes_->OutlineRoi(); }
+  TRegionOfInterest* DotRoi() const { return shapes_->MarkerRoi(); }
+  // The user moved the marker away from where the analysis put it.
+  bool ManualCorrection() const { return !(MtocPosition == MtocDetected); }
+
+  // Analyse this cell at the next analysis of its frame.
+  bool NeedsAnalysis = true;
 
   // Resizes all per-channel arrays, keeping existing values; new entries are 0.
   void ResizeArrays(int32_t channelCount);
@@ -55,5 +63,7 @@ public:
 private:
   std::unique_ptr<TCellShapes> shapes_;
 };
+
+using TCellDatas = std::vector<std::unique_ptr<TCellData>>;
 
 }  // namespace orbelin

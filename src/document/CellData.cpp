@@ -1,4 +1,4 @@
-#include "analysis/CellData.h"
+#include "document/CellData.h"
 
 #include <utility>
 
@@ -8,7 +8,6 @@ namespace orbelin {
 
 TCellData::TCellData(std::unique_ptr<TCellShapes> shapes) : shapes_(std::move(shapes)) {
   if (!shapes_) RaiseError<EArgumentOutOfRange>("A cell needs its shapes.");
-  NeedsAnalysis = true;
 }
 
 void TCellData::ResizeArrays(int32_t channelCount) {

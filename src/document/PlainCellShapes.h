@@ -3,7 +3,7 @@
 // no ROI draws them.
 #include <optional>
 
-#include "analysis/CellShapes.h"
+#include "document/CellShapes.h"
 
 namespace orbelin {
 
@@ -12,7 +12,11 @@ public:
   explicit TPlainCellShapes(TPoints outline, std::optional<TPoint> marker = std::nullopt);
 
   const TPoints& OutlinePoints() const override { return outline_; }
-  void SetOutlinePoints(TPoints outline) { outline_ = std::move(outline); }
+  void SetOutlinePoints(const TPoints& points) override { outline_ = points; }
+  void AddOutlinePoint(const TPoint& point) override { outline_.push_back(point); }
+  void SetLastOutlinePoint(const TPoint& point) override;
+  void DuplicateLastOutlinePoint() override;
+  void CloseOutline() override;
 
   bool HasMarker() const override { return marker_.has_value(); }
   TPoint MarkerPoint() const override { return marker_.value_or(TPoint{}); }
@@ -22,11 +26,13 @@ public:
 
   TRegionOfInterest* OutlineRoi() const override { return nullptr; }
   TRegionOfInterest* MarkerRoi() const override { return nullptr; }
-  void Release() override {}
 
 private:
   TPoints outline_;
   std::optional<TPoint> marker_;
 };
+
+// The factory of plain shapes, the document's default.
+TCellShapesFactory PlainCellShapesFactory();
 
 }  // namespace orbelin
