@@ -1,0 +1,19 @@
+#pragma once
+// The composite as the view paints it: one conversion pass from the
+// document's blue-green-red picture into the screen's 32-bit format, at the
+// view's scale when that is 1/n (each view pixel the exact mean of an n × n
+// block, rounded), at full size otherwise (enlarging is left to the painter,
+// which repeats pixels).
+#include <QImage>
+
+#include "app/ViewZoom.h"
+#include "document/Composite.h"
+
+namespace orbelin {
+
+// Null for an empty picture. The result is QImage::Format_RGB32 of
+// zoom.ViewSize(width) × zoom.ViewSize(height) when zoom reduces, else of the
+// picture's size.
+QImage ScaledComposite(const TBgrImage& picture, TViewZoom zoom);
+
+}  // namespace orbelin
