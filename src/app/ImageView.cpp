@@ -72,7 +72,7 @@ void TImageView::UpdateExtent() {
 }
 
 void TImageView::ConvertPicture() {
-  scaled_ = ScaledComposite(document_.Picture(), zoom_.Reduces() ? zoom_ : kFullSize);
+  ScaledComposite(document_.Picture(), zoom_.Reduces() ? zoom_ : kFullSize, scaled_);
 }
 
 void TImageView::CompositeChanged() {

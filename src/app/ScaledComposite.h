@@ -15,5 +15,8 @@ namespace orbelin {
 // zoom.ViewSize(width) × zoom.ViewSize(height) when zoom reduces, else of the
 // picture's size.
 QImage ScaledComposite(const TBgrImage& picture, TViewZoom zoom);
+// The same into an existing picture, whose memory is used again when it has
+// the size and format already.
+void ScaledComposite(const TBgrImage& picture, TViewZoom zoom, QImage& into);
 
 }  // namespace orbelin
