@@ -127,8 +127,9 @@ bool TQuantifySignalForm::MayCloseImages() {
 bool TQuantifySignalForm::OpenFiles(const QStringList& paths) {
   StopSlideshow();
   if (paths.isEmpty() || !MayCloseImages()) return false;
+  // The caption and every later load name the files wherever the program was started.
   std::vector<std::string> list;
-  for (const QString& path : paths) list.push_back(path.toStdString());
+  for (const QString& path : paths) list.push_back(QFileInfo(path).absoluteFilePath().toStdString());
   document_->OpenFiles(list);
   return true;
 }

@@ -146,18 +146,11 @@ void TQuantifySignalForm::ApplyMinimumSize() {
 
 // ---- tool windows --------------------------------------------------------------
 
+// Their showing and hiding reach eventFilter, which sees every event of the application.
 void TQuantifySignalForm::SetToolWindows(QWidget* channelSelector, QWidget* histogramWindow) {
-  for (QWidget* old : {selector_.data(), histograms_.data()})
-    if (old) old->removeEventFilter(this);
   selector_ = channelSelector;
   histograms_ = histogramWindow;
-  WatchToolWindow(selector_);
-  WatchToolWindow(histograms_);
   UpdateActionStates();
-}
-
-void TQuantifySignalForm::WatchToolWindow(QWidget* window) {
-  if (window) window->installEventFilter(this);
 }
 
 void TQuantifySignalForm::SetCropWindow(QWidget* cropWindow) {

@@ -160,7 +160,6 @@ private:
   void StopSlideshow() { slideshow_.stop(); }
   void ToggleToolWindow(QWidget* window, bool raiseMain);
   bool MayCloseImages();
-  void WatchToolWindow(QWidget* window);
 
   // Destroyed in reverse order: the document (with the cells and their ROIs)
   // goes before the group that shows them.

@@ -10,6 +10,7 @@
 
 #include "FormTestSupport.h"
 #include "analysis/MeasurementTable.h"
+#include "analysis/ProgramDocument.h"
 #include "app/ImageView.h"
 #include "app/MainStatusBar.h"
 #include "app/ProgramInfo.h"
@@ -23,6 +24,30 @@ namespace {
 QString Panel(const TQuantifySignalForm& form, int panel) { return form.StatusPanels()->PanelText(panel); }
 
 bool Enabled(const TQuantifySignalForm& form, TMainAction action) { return form.Actions()[action]->isEnabled(); }
+
+// A reader that complains about every file it opens and shows a grey square.
+class TComplainingReader final : public TPlaneReader {
+public:
+  void Open(const std::string&) override {
+    if (report_) report_("Skip unknown data type \"x\" at 0x000040.");
+  }
+  TFileDescription Describe() const override {
+    TFileDescription description;
+    description.Width = description.Height = 16;
+    description.PlaneCount = description.PositionCount = description.TimePointCount = 1;
+    description.BitsPerSample = 16;
+    description.ChannelNames = {"GFP"};
+    return description;
+  }
+  bool ReadPlane(int32_t, int32_t, TWordDynArray& plane) override {
+    plane.assign(16 * 16, 500);
+    return true;
+  }
+  void SetReportSink(TReportSink sink) override { report_ = std::move(sink); }
+
+private:
+  TReportSink report_;
+};
 
 std::array<bool, kColorSlotCount> Visible(const TQuantifySignalForm& form) {
   return form.Document().Slots().SlotVisible;
@@ -285,6 +310,21 @@ private slots:
     form_->Actions()[acCloseFile]->setEnabled(true);
     form_->Actions()[acCloseFile]->trigger();
     QVERIFY(none.Texts.isEmpty());
+  }
+
+  void readerWarningsGoToTheStatusBar() {
+    static const TPlaneReaderClass complaining{"Complaining", [](const std::string&) { return 1; },
+                                               [] { return std::make_unique<TComplainingReader>(); }};
+    TImageFormats formats = DefaultImageFormats();
+    formats.ChooseReader = [](const std::string&) { return &complaining; };
+    form_ = std::make_unique<TQuantifySignalForm>(CreateProgramDocument(formats));
+    form_->SetCommandLine({});
+    form_->show();
+    const QString path = files_.Garbage(QStringLiteral("odd.warn"));
+    QVERIFY(form_->Run([&] { form_->OpenFiles({path}); }));
+    QVERIFY(form_->Document().IsOpen());
+    QVERIFY2(Panel(*form_, 2).contains(QStringLiteral("Skip unknown data type \"x\" at 0x000040.")),
+             qPrintable(Panel(*form_, 2)));
   }
 
   void statusBarClickShowsAbout() {
