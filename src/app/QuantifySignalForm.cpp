@@ -160,6 +160,10 @@ void TQuantifySignalForm::SetCropWindow(QWidget* cropWindow) {
 }
 
 void TQuantifySignalForm::DockChannelSelector(bool keep) {
+  if (Hooks.DockSelector) {
+    Hooks.DockSelector(keep);
+    return;
+  }
   if (!selector_) return;
   const QScreen* screen = this->screen();
   const QRect area = screen ? screen->availableGeometry() : QRect();

@@ -55,6 +55,9 @@ struct TQuantifySignalHooks {
   std::function<void()> SaveImage;
   // Showing a frame: add the crop window's frame to the view's group, if any.
   std::function<void(TRoiGroup& group)> AddCropRoi;
+  // Dock the channel selector beside the main window (its own Dock(keep)).
+  // Empty: the selector given to SetToolWindows is moved by the same rule here.
+  std::function<void(bool keep)> DockSelector;
 };
 
 class TQuantifySignalForm : public QMainWindow, private TDocumentObserver {
