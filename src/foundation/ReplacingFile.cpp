@@ -41,8 +41,7 @@ void TReplacingFile::Commit() {
     error = errno;
   }
   file_ = nullptr;
-  if (!written)
-    RaiseErrorFmt<EInOutError>("Cannot write file \"%s\". %s", target_.c_str(), std::strerror(error));
+  if (!written) RaiseErrorFmt<EInOutError>("Cannot write file \"%s\". %s", target_.c_str(), std::strerror(error));
   std::error_code renameError;
   std::filesystem::rename(temporary_, target_, renameError);
   if (renameError)

@@ -1,7 +1,7 @@
 #include "foundation/ShellLink.h"
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "foundation/SmallFile.h"
@@ -29,10 +29,10 @@ enum : uint32_t {
 enum : uint32_t { kVolumeIdAndLocalBasePath = 0x1, kCommonNetworkRelativeLink = 0x2 };
 
 // Bytes 0x80-0x9F of Windows-1252; the rest of the code page equals Latin-1.
-constexpr std::array<char16_t, 32> kCp1252High = {
-    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+constexpr std::array<char16_t, 32> kCp1252High = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
+                                                  0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
 
 // A window of the file; every read checks its bounds and fails instead of reading past them.
 class TBytes {
@@ -137,8 +137,8 @@ bool ParseLinkInfo(const TBytes& info, bool use, TShellLinkTarget& target) {
   }
   if (flags & kCommonNetworkRelativeLink) {
     uint32_t networkSize = 0;
-    if (!ValidOffset(networkOffset, headerSize, info) || !info.U32(networkOffset, networkSize) ||
-        networkSize < 0x14 || info.Size() - networkOffset < networkSize)
+    if (!ValidOffset(networkOffset, headerSize, info) || !info.U32(networkOffset, networkSize) || networkSize < 0x14 ||
+        info.Size() - networkOffset < networkSize)
       return false;
   }
   std::string suffix;
@@ -160,7 +160,8 @@ bool ParseLinkInfo(const TBytes& info, bool use, TShellLinkTarget& target) {
 std::optional<TShellLinkTarget> ParseShellLink(const uint8_t* data, size_t size) {
   const TBytes file(data, size);
   uint32_t headerSize = 0, flags = 0;
-  if (data == nullptr || !file.U32(0, headerSize) || headerSize != kHeaderSize || size < kHeaderSize) return std::nullopt;
+  if (data == nullptr || !file.U32(0, headerSize) || headerSize != kHeaderSize || size < kHeaderSize)
+    return std::nullopt;
   if (!std::equal(kShellLinkClsid.begin(), kShellLinkClsid.end(), data + 4)) return std::nullopt;
   if (!file.U32(20, flags)) return std::nullopt;
   size_t at = kHeaderSize;

@@ -14,7 +14,8 @@ namespace fs = std::filesystem;
 
 bool HasExtension(const std::string& path, std::string_view extension) {
   const std::string name = fs::path(path).filename().string();
-  return name.size() > extension.size() && SameText(std::string_view(name).substr(name.size() - extension.size()), extension);
+  return name.size() > extension.size() &&
+         SameText(std::string_view(name).substr(name.size() - extension.size()), extension);
 }
 
 bool Exists(const fs::path& path) {
@@ -56,8 +57,7 @@ std::string ResolveShortcut(const std::string& path) {
     const fs::path target = fs::canonical(path, error);
     if (error) return {};
     const std::string resolved = target.string();
-    return HasExtension(resolved, ".lnk") || HasExtension(resolved, ".desktop") ? ResolveLinkFile(resolved)
-                                                                                : resolved;
+    return HasExtension(resolved, ".lnk") || HasExtension(resolved, ".desktop") ? ResolveLinkFile(resolved) : resolved;
   }
   return ResolveLinkFile(path);
 }
