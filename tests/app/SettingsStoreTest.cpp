@@ -140,10 +140,10 @@ private slots:
     QFile file(SettingsFile());
     QDir().mkpath(QFileInfo(file).path());
     QVERIFY(file.open(QIODevice::WriteOnly));
-    QByteArray garbage(
+    static constexpr char kDamaged[] =
         "\x00\xff[Main\nWidth=\xfe\xfe\n=\n[Main]\nHeight=tall\nTop=77\nContrast=@Variant(\x01)\n"
-        "ZoomHalf=@ByteArray(\nLast Red=a, b\n\x00\x01\x02",
-        110);
+        "ZoomHalf=@ByteArray(\nLast Red=a, b\n\x00\x01\x02";
+    QByteArray garbage(kDamaged, sizeof kDamaged - 1);
     for (int i = 0; i < 2000; ++i) garbage.append(static_cast<char>((i * 7919) % 256));
     file.write(garbage);
     file.close();
@@ -152,6 +152,7 @@ private slots:
     window.setGeometry(10, 20, 500, 400);
     const TSettingsValues values = Load(window);
     QCOMPARE(values.Window.Height, 400);
+    QCOMPARE(values.Window.Top, 77);  // a sound value among damaged ones is kept
     QCOMPARE(values.Contrast, 0.01);
     QCOMPARE(values.LastSlotName[csRed], std::string());
     QVERIFY(values.ZoomHalf);
