@@ -30,7 +30,7 @@ public:
   int32_t ScaleBarMicrons() const { return scaleBarMicrons_; }
   int32_t ScaleBarPixels() const { return scaleBarPixels_; }
 
-  // Stored as given (values up to 0 keep the 1024 default); the values set
+  // Stored as given (0 or less: the 1024 default); the values set
   // earlier are clamped again only when they are set next.
   void SetImageSize(int32_t width, int32_t height);
 
