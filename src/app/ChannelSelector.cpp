@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "app/ResultCommands.h"
 #include "document/Document.h"
 
 namespace orbelin {
@@ -93,8 +94,15 @@ void TChannelSelector::AlignSlotRows() {
 }
 
 void TChannelSelector::ClearChannelRows() {
-  for (QLabel* label : channelLabels_) delete label;
-  for (QComboBox* combo : kindCombos_) delete combo;
+  // Later: a rebuild may come from one of these combos' own signals.
+  for (QWidget* row : channelLabels_) {
+    row->hide();
+    row->deleteLater();
+  }
+  for (QWidget* row : kindCombos_) {
+    row->hide();
+    row->deleteLater();
+  }
   channelLabels_.clear();
   kindCombos_.clear();
 }
@@ -166,7 +174,9 @@ void TChannelSelector::ShowDocumentState() {
     kindCombos_[c]->setCurrentIndex(document_.Channels().Algorithm(static_cast<int32_t>(c)));
 }
 
-void TChannelSelector::SlotChosen(TColorSlot slot, int index) { document_.SetSlotChannel(slot, index - 1); }
+void TChannelSelector::SlotChosen(TColorSlot slot, int index) {
+  RunToolCommand(this, [&] { document_.SetSlotChannel(slot, index - 1); });
+}
 
 void TChannelSelector::KindChosen(int channel, int kind) {
   // Each kind belongs to one channel at most; the empty choice may repeat.
@@ -175,7 +185,8 @@ void TChannelSelector::KindChosen(int channel, int kind) {
       if (static_cast<int>(c) != channel && kindCombos_[c]->currentIndex() == kind) kindCombos_[c]->setCurrentIndex(0);
   std::vector<TDetectionAlgorithm> kinds;
   for (const QComboBox* combo : kindCombos_) kinds.push_back(static_cast<TDetectionAlgorithm>(combo->currentIndex()));
-  document_.SetChannelAlgorithms(kinds);
+  // The document re-analyses the shown frame; an analysis error is shown here.
+  RunToolCommand(this, [&] { document_.SetChannelAlgorithms(kinds); });
 }
 
 void TChannelSelector::Dock(bool keep) {
