@@ -17,6 +17,8 @@ constexpr int kMargin = 8;
 constexpr int kLabelGap = 8;  // between a label's right edge and its combo box
 constexpr int kFirstRowTop = 8;
 constexpr int kComboHeight = 22;
+constexpr int kKindRowsOffset = 12;  // from the divider to the first channel's row
+constexpr int kBottomMargin = 4;
 constexpr int kFontPixels = 11;
 
 struct TSlotRow {
@@ -141,7 +143,7 @@ void TChannelSelector::Rebuild() {
     }
     const int labelWidth = std::min(kLabelLimit, widest);
     for (int c = 0; c < count; ++c) {
-      const int top = kDividerTop + 12 + kRowPitch * c;
+      const int top = kDividerTop + kKindRowsOffset + kRowPitch * c;
       QLabel* label = channelLabels_[static_cast<size_t>(c)];
       // A name too long for the column is cut with an ellipsis; its hint shows it whole.
       if (TextWidth(*label) > labelWidth)
@@ -151,14 +153,13 @@ void TChannelSelector::Rebuild() {
 
       auto* combo = new QComboBox(this);
       combo->addItems(kinds);
-      combo->setProperty("channel", c);
       const int left = labelWidth + kMargin + kLabelGap;
       combo->setGeometry(left, top, kClientWidth - kMargin - left, kComboHeight);
       connect(combo, &QComboBox::activated, this, [this, c](int kind) { KindChosen(c, kind); });
       combo->show();
       kindCombos_.push_back(combo);
     }
-    setFixedSize(kClientWidth, kDividerTop + 12 + kRowPitch * count + 4);
+    setFixedSize(kClientWidth, kDividerTop + kKindRowsOffset + kRowPitch * count + kBottomMargin);
   }
   ShowDocumentState();
   Dock(true);
