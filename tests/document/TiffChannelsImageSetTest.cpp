@@ -97,9 +97,9 @@ TEST(TiffChannelsImageSet, GreyStacksKeepTheirRoadAndCompressedOnesPullInTheirSi
   TLibTiffOptions lzw;
   lzw.compression = COMPRESSION_LZW;
   WriteLibTiff(dir.File("cell-G.tif"), lzw, kSide, kSide, Pages(2));
-  test::WriteFile(dir.File("cell-R.tif"),
-                  fixtures::WriteTiff({}, kSide, kSide, {std::vector<uint32_t>(kSide * kSide, 5),
-                                                         std::vector<uint32_t>(kSide * kSide, 6)}));
+  test::WriteFile(dir.File("cell-R.tif"), fixtures::WriteTiff({}, kSide, kSide,
+                                                              {std::vector<uint32_t>(kSide * kSide, 5),
+                                                               std::vector<uint32_t>(kSide * kSide, 6)}));
   TImageSet set;
   set.OpenFiles({dir.File("cell-G.tif")});
   ASSERT_EQ(set.ChannelCount(), 2);

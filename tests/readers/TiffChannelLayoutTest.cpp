@@ -105,8 +105,9 @@ TEST(TiffChannelLayout, PlainStacksAndOneChannelHyperstacksStayStacksOfFrames) {
 // OME-XML for `series` images of 2 channels (DAPI, GFP) each, every image in
 // the directories after the previous one's.
 std::string OmeXml(int series, const std::string& order, int sizeZ, const std::string& extraTiffData = "") {
-  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                    "<OME xmlns=\"http://www.openmicroscopy.org/Schemas/OME/2016-06\" UUID=\"urn:uuid:1\">";
+  std::string xml =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<OME xmlns=\"http://www.openmicroscopy.org/Schemas/OME/2016-06\" UUID=\"urn:uuid:1\">";
   for (int s = 0; s < series; ++s) {
     xml += "<Image ID=\"Image:" + std::to_string(s) + "\" Name=\"Well " + std::to_string(s + 1) + "\">";
     xml += "<Pixels ID=\"Pixels:0\" DimensionOrder=\"" + order + "\" Type=\"uint16\" SizeX=\"12\" SizeY=\"12\" " +
@@ -154,8 +155,8 @@ TEST(TiffChannelLayout, OmeDimensionOrderAndTiffDataPlaceThePlanes) {
   EXPECT_EQ(ReadFramePlane(*opened.reader, 0, 1), AsWords(opened.pages[2]));
 
   // Planes listed one by one, in reverse directory order.
-  options.description = OmeXml(1, "XYCZT", 1,
-                                "<TiffData FirstC=\"0\" IFD=\"1\"/><TiffData FirstC=\"1\" IFD=\"0\" PlaneCount=\"1\"/>");
+  options.description =
+      OmeXml(1, "XYCZT", 1, "<TiffData FirstC=\"0\" IFD=\"1\"/><TiffData FirstC=\"1\" IFD=\"0\" PlaneCount=\"1\"/>");
   opened = WriteAndOpen(dir.File("listed.ome.tif"), options, 2);
   EXPECT_EQ(ReadFramePlane(*opened.reader, 0, 0), AsWords(opened.pages[1]));
   EXPECT_EQ(ReadFramePlane(*opened.reader, 0, 1), AsWords(opened.pages[0]));
