@@ -144,6 +144,32 @@ TEST(LibTiffReader, ColourSamplesBecomeNamedChannelsInterleavedOrInPlanes) {
   }
 }
 
+TEST(LibTiffReader, JpegInYCbCrIsDeliveredAsRgbChannels) {
+  if (!TIFFIsCODECConfigured(COMPRESSION_JPEG)) GTEST_SKIP() << "libtiff without JPEG";
+  test::TempDir dir;
+  // Smooth colour gradients survive lossy compression within a few levels.
+  std::vector<double> rgb;
+  for (uint32_t y = 0; y < 32; ++y)
+    for (uint32_t x = 0; x < 32; ++x) rgb.insert(rgb.end(), {40.0 + 4 * x, 200.0 - 3 * y, 128.0});
+  TLibTiffOptions options;
+  options.compression = COMPRESSION_JPEG;
+  options.photometric = PHOTOMETRIC_YCBCR;
+  options.bitsPerSample = 8;
+  options.samplesPerPixel = 3;
+  options.rowsPerStrip = 16;
+  WriteLibTiff(dir.File("jpeg.tif"), options, 32, 32, {rgb});
+  TLibTiffReader reader;
+  reader.Open(dir.File("jpeg.tif"));
+  ASSERT_EQ(reader.ChannelCount(), 3);
+  EXPECT_EQ(reader.StackInfo().Channels[1].Name, "Green");
+  for (int c = 0; c < 3; ++c) {
+    const TWordDynArray plane = ReadFramePlane(reader, 0, c);
+    const std::vector<double> expected = SampleOf(rgb, 3, static_cast<unsigned>(c));
+    ASSERT_EQ(plane.size(), expected.size());
+    for (size_t i = 0; i < plane.size(); ++i) ASSERT_NEAR(plane[i], expected[i], 12) << c << " " << i;
+  }
+}
+
 TEST(LibTiffReader, PixelSizeFromTheResolutionAndTheChannelNameFromTheFileName) {
   test::TempDir dir;
   TLibTiffOptions options;

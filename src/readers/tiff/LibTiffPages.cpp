@@ -95,10 +95,10 @@ TTiffPage DescribeCurrentPage(TLibTiffHandle& handle) {
 
 void GoToPage(TLibTiffHandle& handle, const TTiffPage& page) {
   TIFF* tif = handle.Tiff();
-  if (TIFFCurrentDirOffset(tif) != page.Offset) {
-    if (!TIFFSetSubDirectory(tif, page.Offset)) handle.Raise("Cannot read the image directory.");
-    PrepareDecoding(tif, page);
-  }
+  if (TIFFCurrentDirOffset(tif) != page.Offset && !TIFFSetSubDirectory(tif, page.Offset))
+    handle.Raise("Cannot read the image directory.");
+  // Reading the description or another page's directory resets the setting.
+  PrepareDecoding(tif, page);
 }
 
 [[noreturn]] void RaiseDecodeFailure(const TLibTiffHandle& handle) { handle.Raise("Cannot decode the image data."); }
@@ -143,7 +143,8 @@ void ReadTiles(TLibTiffHandle& handle, const TTiffPage& page, unsigned sample, u
   const unsigned stride = separate ? 1 : page.SamplesPerPixel;
   const tmsize_t tileSize = TIFFTileSize(tif);
   const uint64_t tileRow = uint64_t{page.TileWidth} * stride * bytes;
-  if (page.TileWidth == 0 || page.TileLength == 0 || tileSize <= 0 ||
+  // A tile is decoded whole, so its size is held to the plane ceiling as well.
+  if (page.TileWidth == 0 || page.TileLength == 0 || tileSize <= 0 || tileSize > kMaxTiffPlaneBytes ||
       static_cast<uint64_t>(tileSize) < tileRow * page.TileLength)
     handle.Raise("Invalid tile size.");
   TByteDynArray tile(static_cast<size_t>(tileSize));
