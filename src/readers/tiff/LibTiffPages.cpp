@@ -249,16 +249,23 @@ std::vector<TImageJLut> ReadTiffImageJLuts(TLibTiffHandle& handle) {
 }
 
 void ReadTiffPageSamples(TLibTiffHandle& handle, const TTiffPage& page, unsigned sample, TByteDynArray& dest) {
+  CheckTiffPageBounds(page);
+  dest.resize(size_t{page.Width} * page.Height * page.BytesPerSample());
+  ReadTiffPageSamples(handle, page, sample, dest.data(), dest.size());
+}
+
+void ReadTiffPageSamples(TLibTiffHandle& handle, const TTiffPage& page, unsigned sample, uint8_t* dest, size_t size) {
   TLibTiffHandle::TScope scope(handle);
   handle.ClearMessages();
   CheckTiffPageBounds(page);
   if (sample >= page.SamplesPerPixel) RaiseError<ESciImageReaderError>("No such sample in the image.");
+  if (size != size_t{page.Width} * page.Height * page.BytesPerSample())
+    RaiseError<ESciImageReaderError>("The plane buffer does not fit the image.");
   GoToPage(handle, page);
-  dest.resize(size_t{page.Width} * page.Height * page.BytesPerSample());
   if (page.Tiled)
-    ReadTiles(handle, page, sample, dest.data());
+    ReadTiles(handle, page, sample, dest);
   else
-    ReadStrips(handle, page, sample, dest.data());
+    ReadStrips(handle, page, sample, dest);
 }
 
 }  // namespace orbelin

@@ -71,5 +71,7 @@ std::vector<TImageJLut> ReadTiffImageJLuts(TLibTiffHandle& handle);
 // samples of BytesPerSample bytes each, in host byte order. Raises
 // ESciImageReaderError with libtiff's message when a strip or tile fails.
 void ReadTiffPageSamples(TLibTiffHandle& handle, const TTiffPage& page, unsigned sample, TByteDynArray& dest);
+// The same into a buffer of exactly width × height × BytesPerSample bytes.
+void ReadTiffPageSamples(TLibTiffHandle& handle, const TTiffPage& page, unsigned sample, uint8_t* dest, size_t size);
 
 }  // namespace orbelin

@@ -168,6 +168,7 @@ bool TLibTiffReader::ReadImageData(int index, TByteDynArray& data) {
   if (!handle_ || index < 0 || static_cast<size_t>(index) >= infos.size()) return false;
   const TImageInfo& info = infos[static_cast<size_t>(index)];
   const TTiffPage& page = pages_[static_cast<size_t>(info.SourceEntry)];
+  std::lock_guard<std::mutex> guard(handleMutex_);
   try {
     ReadTiffPageSamples(*handle_, page, static_cast<unsigned>(info.Component), data);
     ToStackSamples(page, data);
@@ -176,6 +177,32 @@ bool TLibTiffReader::ReadImageData(int index, TByteDynArray& data) {
     lastReadError_ = error.what();
     Log(lastReadError_);
     return false;
+  }
+}
+
+TSciImageReader::TDirectRead TLibTiffReader::ReadImageDirect(int index, int /*component*/, int /*components*/,
+                                                             TWordDynArray& plane) {
+  const TImageInfos& infos = ImageInfos();
+  if (!handle_ || index < 0 || static_cast<size_t>(index) >= infos.size()) return dtNotHandled;
+  const TImageInfo& info = infos[static_cast<size_t>(index)];
+  const TTiffPage& page = pages_[static_cast<size_t>(info.SourceEntry)];
+  if (page.BitsPerSample != 16 || page.SampleFormat == SAMPLEFORMAT_IEEEFP) return dtNotHandled;
+  std::lock_guard<std::mutex> guard(handleMutex_);
+  lastReadError_.clear();
+  try {
+    // Decoded in place: the plane keeps its buffer from one frame to the next.
+    CheckTiffPageBounds(page);
+    plane.resize(size_t{page.Width} * page.Height);
+    ReadTiffPageSamples(*handle_, page, static_cast<unsigned>(info.Component), reinterpret_cast<uint8_t*>(plane.data()),
+                        plane.size() * sizeof(uint16_t));
+    if (page.SampleFormat == SAMPLEFORMAT_INT)
+      for (uint16_t& sample : plane) sample ^= 0x8000;
+    return dtRead;
+  } catch (const std::exception& error) {
+    plane.clear();  // a strip that failed midway leaves no half-decoded plane behind
+    lastReadError_ = error.what();
+    Log(lastReadError_);
+    return dtFailed;
   }
 }
 

@@ -4,6 +4,7 @@
 // hyperstacks and OME-TIFF files. libtiff decodes the pages; the pages are
 // laid out as channels × frames (positions) by the file's description.
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -32,10 +33,14 @@ public:
 protected:
   int ReadHeader(const std::string& fileName, TStackInfo& stackInfo, TImageInfos& imageInfos) override;
   bool ReadImageData(int index, TByteDynArray& data) override;
+  // 16-bit samples are decoded straight into the plane.
+  TDirectRead ReadImageDirect(int index, int component, int components, TWordDynArray& plane) override;
 
 private:
   void DescribeStack(const std::string& fileName, TStackInfo& stackInfo, TImageInfos& imageInfos) const;
 
+  // libtiff's handle serves one read at a time.
+  std::mutex handleMutex_;
   std::unique_ptr<TLibTiffHandle> handle_;
   std::vector<TTiffPage> pages_;
   TTiffChannelLayout layout_;
