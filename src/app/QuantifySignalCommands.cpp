@@ -1,18 +1,17 @@
 // The main window's commands: what each action, key and timer tick does.
 #include <QApplication>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
 
-#include "analysis/MeasurementTable.h"
 #include "app/AboutBox.h"
 #include "app/CommandGuard.h"
 #include "app/ImageView.h"
 #include "app/OpenImages.h"
 #include "app/QuantifySignalForm.h"
+#include "app/ResultCommands.h"
 #include "controls/ClipboardPicture.h"
 #include "document/Document.h"
 #include "document/MainWindowKeys.h"
@@ -79,7 +78,7 @@ void TQuantifySignalForm::ConnectActions() {
     if (Hooks.SaveImage) Hooks.SaveImage();
   });
   on(actions_[acCopyImage], [this] { CopyImageCommand(); });
-  on(actions_[acCopyToClipboard], [this] { CopyResultsCommand(); });
+  on(actions_[acCopyToClipboard], [this] { CopyResultsToClipboard(*document_, this); });
   on(actions_[acExit], [this] { close(); });
   on(actions_[acAbout], [this] { ShowAbout(); });
   on(actions_[acSelectFrame], [this] { menus_.FrameMenu->popup(QCursor::pos()); });
@@ -89,7 +88,9 @@ void TQuantifySignalForm::ConnectActions() {
   on(actions_[acLastFrame], [this] { GoToFrame(document_->FrameCount() - 1); });
   on(actions_[acContrast], [this] { menus_.Contrast.Menu->popup(QCursor::pos()); });
   on(actions_[acZoomHalf], [this] { SetZoomHalf(!ZoomHalf()); });
-  on(actions_[acShowResultForm], [this] { ResultsCommand(); });
+  on(actions_[acShowResultForm], [this] {
+    if (Hooks.ShowResults) Hooks.ShowResults();
+  });
   on(actions_[acCropImage], [this] {
     if (Hooks.CropImage) Hooks.CropImage();
   });
@@ -171,30 +172,6 @@ void TQuantifySignalForm::HandleCommandLine() {
 }
 
 // ---- results and export ----------------------------------------------------------
-
-void TQuantifySignalForm::ResultsCommand() {
-  TArrayOfStrings lines;
-  const int cells = BuildMeasurementTable(
-      document_->Frames(), document_->Channels(), [this](int32_t frame) { document_->AnalyseFrame(frame, false); },
-      lines, true);
-  if (cells == 0)
-    ShowMessage(this, QString::fromUtf8(kNoCellsMessage));
-  else if (cells < 0)
-    ShowMessage(this, QString::fromUtf8(kNoKindMessage));
-  else if (Hooks.ShowResults)
-    Hooks.ShowResults(lines, cells);
-}
-
-void TQuantifySignalForm::CopyResultsCommand() {
-  const TCopiedMeasurements copied = CopyMeasurements(
-      document_->Frames(), document_->Channels(), [this](int32_t frame) { document_->AnalyseFrame(frame, false); },
-      !CtrlHeld());
-  if (copied.CellCount > 0) {
-    QGuiApplication::clipboard()->setText(QString::fromStdString(copied.Text));
-    document_->SetResultsNotExported(false);
-  }
-  ShowMessage(this, QString::fromStdString(copied.Message));
-}
 
 void TQuantifySignalForm::CopyImageCommand() { CopyPngToClipboard(view_->ViewPicture()); }
 

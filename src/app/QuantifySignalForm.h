@@ -24,7 +24,6 @@
 #include "app/MainMenus.h"
 #include "app/ViewZoom.h"
 #include "document/Document.h"
-#include "foundation/ArrayOfStrings.h"
 
 namespace orbelin {
 
@@ -46,9 +45,9 @@ struct TQuantifySignalHooks {
   // Rebuild and show the channel selector: after "Open files..." and at the
   // first show (with or without a command-line file).
   std::function<void()> RebuildChannelSelector;
-  // "Results..." found cellCount > 0 cells: show the results window (modal)
-  // with the table's lines (one line per measurement, a column per cell).
-  std::function<void(const TArrayOfStrings& lines, int cellCount)> ShowResults;
+  // "Results...": the table to the results window, or the message when there
+  // is nothing to measure (ShowResultsCommand of ResultCommands.h).
+  std::function<void()> ShowResults;
   // "Crop image": create the crop window if needed (then SetCropWindow) and show it.
   std::function<void()> CropImage;
   // "Save image...": save ViewPicture() as a picture file (with the display state).
@@ -118,8 +117,6 @@ public:
   // --- The commands as the actions run them ------------------------------
   void OpenFilesCommand();
   void CloseImagesCommand();
-  void ResultsCommand();
-  void CopyResultsCommand();
   void CopyImageCommand();
   void ShowAbout();
 

@@ -139,6 +139,11 @@ void THistogramPanelsView::ShowFrame(const std::vector<const THistogram*>& histo
   RefreshAll();
 }
 
+void THistogramPanelsView::ShowDisplay(int panel, const TChannelDisplay& display) {
+  if (!panels_.Contains(panel)) return;
+  if (panels_[panel].ApplyDisplay(display) & hcView) widgets_.at(static_cast<size_t>(panel))->Refresh();
+}
+
 void THistogramPanelsView::RefreshColours(const std::array<int32_t, kColorSlotCount>& slotChannels) {
   panels_.RefreshColours(slotChannels);
   RefreshAll();
@@ -169,7 +174,7 @@ void THistogramPanelsView::Changed(int panel, THistogramChanges changes) {
   if (!panels_.Contains(panel)) return;
   if (changes & hcView) widgets_.at(static_cast<size_t>(panel))->Refresh();
   if (changes & hcDisplay) {
-    if (OnApplyLut) OnApplyLut(panels_[panel].ChannelIndex(), panels_[panel].DisplayLut());
+    if (OnDisplayChanged) OnDisplayChanged(panels_[panel].ChannelIndex(), panels_[panel].Display());
     ScheduleRedraw();
   }
 }

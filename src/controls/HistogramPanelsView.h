@@ -30,6 +30,9 @@ public:
   // The smallest window height for the panels, given the frame's extra height.
   int MinimumWindowHeight(int chromeHeight) const;
   void ShowFrame(const std::vector<const THistogram*>& histograms);
+  // Takes a channel's setting from elsewhere (the document): the panel shows
+  // it; nothing is reported back and no redraw is scheduled.
+  void ShowDisplay(int panel, const TChannelDisplay& display);
   void RefreshColours(const std::array<int32_t, kColorSlotCount>& slotChannels);
   // The main window's contrast changed: every panel back on it.
   void SetGlobal(TGlobalContrast global);
@@ -48,8 +51,10 @@ public:
   int MenuChannel() const { return menuChannel_; }
   QAction* Action(const char* name) const;  // by the names acReset, acRange100, acHistLinear, ...
 
-  // A channel's display table changed (empty: back to the automatic range).
-  std::function<void(int channel, const TByteDynArray& lut)> OnApplyLut;
+  // A channel's display range or gamma changed, or it went back to the
+  // global contrast: the window hands it to the document (which builds the
+  // channel's table) when the redraw timer ticks.
+  std::function<void(int channel, const TChannelDisplay& display)> OnDisplayChanged;
   // The redraw timer's tick: render the composite.
   std::function<void()> OnRenderComposite;
 

@@ -213,6 +213,16 @@ TByteDynArray THistogramPanel::DisplayLut() const {
   return BuildLut(min_, max_, gamma_);
 }
 
+TChannelDisplay THistogramPanel::Display() const {
+  if (useGlobal_) return {};
+  return {false, min_, max_, gamma_};
+}
+
+THistogramChanges THistogramPanel::ApplyDisplay(const TChannelDisplay& display) {
+  if (display.UseGlobal) return UseGlobalSetting();
+  return SetDisplay(display.Min, display.Max, display.Gamma);
+}
+
 double THistogramPanel::CurveT(int64_t value) const {
   const double t = static_cast<double>(value - min_) / static_cast<double>(max_ - min_);
   return std::clamp(t, 0.0, 1.0);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "document/ChannelDisplay.h"
 #include "document/Composite.h"
 #include "document/Contrast.h"
 #include "foundation/Types.h"
@@ -117,6 +118,12 @@ public:
   // The channel's display table: empty while global (the composite then uses
   // its automatic range), else BuildLut(Min, Max, Gamma).
   TByteDynArray DisplayLut() const;
+  // The panel's setting as the document keeps a channel's display (a global
+  // panel gives the plain global record, whatever range it shows).
+  TChannelDisplay Display() const;
+  // Takes the document's setting of the channel: global, or its own range
+  // and gamma. Nothing changes when the panel shows that already.
+  THistogramChanges ApplyDisplay(const TChannelDisplay& display);
 
   // --- pointer ---
   THistogramHit HitTest(int32_t x, int32_t y) const;

@@ -15,6 +15,8 @@
 #include "app/MainStatusBar.h"
 #include "app/ProgramInfo.h"
 #include "app/QuantifySignalForm.h"
+#include "app/ResultCommands.h"
+#include "app/ResultForm.h"
 
 using namespace orbelin;
 using namespace orbelin::test;
@@ -234,27 +236,31 @@ private slots:
     QVERIFY(!form_->Document().ShowMask() && Enabled(*form_, acContrast));
   }
 
-  void resultsMessages() {
+  void resultsMessagesAndTheResultsWindow() {
     Show();
     Open(DemoField().NucleiFile);
+    TResultForm results(form_->Document(), form_->Actions(), form_.get());
+    form_->Hooks.ShowResults = [&] { ShowResultsCommand(form_->Document(), results); };
     TModalCloser closer;
-    form_->ResultsCommand();
+    // Without cells the action is off; the command says why.
+    QVERIFY(!Enabled(*form_, acShowResultForm));
+    ShowResultsCommand(form_->Document(), results);
     QCOMPARE(closer.Texts, QStringList{QString::fromUtf8(kNoCellsMessage)});
 
     form_->Document().AddCell(0, DemoField().Image.Cells[0].Outline);
     QVERIFY(Enabled(*form_, acShowResultForm));
     // No channel is analysed for anything.
     form_->Document().SetChannelAlgorithms({daNone, daNone, daNone});
-    int shown = 0;
-    form_->Hooks.ShowResults = [&shown](const TArrayOfStrings&, int cells) { shown = cells; };
     form_->Actions()[acShowResultForm]->trigger();
     QCOMPARE(closer.Texts.size(), 2);
     QCOMPARE(closer.Texts[1], QStringLiteral("No analysis method is specified."));
-    QCOMPARE(shown, 0);
+    QVERIFY(!results.isVisible());
     // With a nucleus channel the table goes to the results window.
     form_->Document().SetChannelAlgorithm(0, daNucleus);
     form_->Actions()[acShowResultForm]->trigger();
-    QCOMPARE(shown, 1);
+    QCOMPARE(results.CellCount(), 1);
+    QTRY_VERIFY(results.isVisible());
+    results.close();
     QCOMPARE(closer.Texts.size(), 2);
   }
 

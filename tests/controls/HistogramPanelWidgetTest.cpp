@@ -157,8 +157,10 @@ private slots:
     view.resize(316, 2 * kHistogramDefaultPanelHeight + 8);
     view.RebuildPanels({QStringLiteral("DAPI"), QStringLiteral("GFP")});
     view.ShowFrame({histogram.get(), histogram.get()});
-    std::vector<std::pair<int, size_t>> tables;
-    view.OnApplyLut = [&](int channel, const TByteDynArray& lut) { tables.emplace_back(channel, lut.size()); };
+    std::vector<std::pair<int, bool>> displays;  // channel, global
+    view.OnDisplayChanged = [&](int channel, const TChannelDisplay& display) {
+      displays.emplace_back(channel, display.UseGlobal);
+    };
 
     view.PrepareMenu(0);
     QVERIFY(!view.Action("acReset")->isEnabled());
@@ -170,7 +172,7 @@ private slots:
     view.Action("acRange100")->trigger();
     QVERIFY(!panels[0].UseGlobal());
     QVERIFY(panels[1].UseGlobal());
-    QCOMPARE(tables, (std::vector<std::pair<int, size_t>>{{0, 65536}}));
+    QCOMPARE(displays, (std::vector<std::pair<int, bool>>{{0, false}}));
     QCOMPARE(panels[0].Max(), 1188);  // 12 of 1200 off the top
     QCOMPARE(panels[0].Min(), 119);   // 120 off the bottom
 
@@ -187,7 +189,7 @@ private slots:
 
     view.Action("acResetAll")->trigger();
     QVERIFY(panels[0].UseGlobal());
-    QCOMPARE(tables.back(), (std::pair<int, size_t>{1, 0}));  // global: no table of its own
+    QCOMPARE(displays.back(), (std::pair<int, bool>{1, true}));
 
     view.Action("acHistLinear")->trigger();
     QCOMPARE(panels.ScaleMode(), smLinear);
@@ -205,15 +207,15 @@ private slots:
     view.ShowFrame({histogram.get()});
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
-    int renders = 0, tables = 0;
+    int renders = 0, changes = 0;
     view.OnRenderComposite = [&] { ++renders; };
-    view.OnApplyLut = [&](int, const TByteDynArray&) { ++tables; };
+    view.OnDisplayChanged = [&](int, const TChannelDisplay&) { ++changes; };
 
     THistogramImage& image = view.PanelWidget(0).Image();
     QTest::mousePress(&image, Qt::LeftButton, {}, {297, 40});  // the max marker
     for (int x = 290; x > 240; x -= 10) QTest::mouseMove(&image, {x, 40});
     QTest::mouseRelease(&image, Qt::LeftButton, {}, {240, 40});
-    QCOMPARE(tables, 5);
+    QCOMPARE(changes, 5);
     QCOMPARE(panels[0].Max(), 1000);  // the last move, to column 250
     QVERIFY(view.RedrawScheduled());
     QTRY_COMPARE_WITH_TIMEOUT(renders, 1, 1000);

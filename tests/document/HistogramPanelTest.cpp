@@ -281,6 +281,22 @@ TEST_F(HistogramPanelOnData, BarsFollowTheScaleModeAndTheGammaRule) {
   EXPECT_EQ(panel.GammaText(), "Gamma=2.000");
 }
 
+TEST_F(HistogramPanelOnData, DisplayGoesToTheDocumentAndComesBack) {
+  EXPECT_EQ(panel.Display(), TChannelDisplay{});  // global, whatever range the cut-off gives
+  panel.SetDisplay(200, 1000, 2);
+  EXPECT_EQ(panel.Display(), (TChannelDisplay{false, 200, 1000, 2}));
+
+  THistogramPanel other{0, 300, 120};
+  other.SetSource(source.get());
+  EXPECT_EQ(other.ApplyDisplay(panel.Display()), hcView | hcDisplay);
+  EXPECT_EQ(other.Display(), panel.Display());
+  EXPECT_EQ(other.ApplyDisplay(panel.Display()), hcNone);
+  EXPECT_EQ(other.ApplyDisplay(TChannelDisplay{}), hcView | hcDisplay);
+  EXPECT_TRUE(other.UseGlobal());
+  EXPECT_EQ(other.Max(), 1188);  // the global cut-off again
+  EXPECT_EQ(other.ApplyDisplay(TChannelDisplay{}), hcNone);
+}
+
 TEST(HistogramPanels, TwelveChannelsShrinkThePanelsToFit) {
   EXPECT_EQ(RebuiltPanelHeight(12, 120), 83);
   EXPECT_EQ(RebuiltPanelHeight(8, 120), 120);
