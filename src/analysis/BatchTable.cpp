@@ -1,6 +1,10 @@
 #include "analysis/BatchTable.h"
 
 #include <algorithm>
+#include <memory>
+
+#include "analysis/MeasurementTable.h"
+#include "document/PlainCellShapes.h"
 
 namespace orbelin {
 
@@ -15,6 +19,31 @@ std::vector<std::string> SplitTabs(const std::string& line) {
   return parts;
 }
 
+// Every column the measurement table can have, in its order: the header of
+// a one-cell table with every kind assigned.
+const std::vector<std::string>& AllMeasurementColumns() {
+  static const std::vector<std::string> columns = [] {
+    TChannelInfos channels;
+    for (int k = daNucleus; k < kDetectionAlgorithmCount; ++k) {
+      TChannelInfo channel;
+      channel.Algorithm = static_cast<TDetectionAlgorithm>(k);
+      channels.Add(channel);
+    }
+    TFrames frames(1);
+    frames[0].AddCell(std::make_unique<TCellData>(std::make_unique<TPlainCellShapes>(TPoints{{0, 0}, {2, 0}, {0, 2}})));
+    TArrayOfStrings lines;
+    BuildMeasurementTable(
+        frames, channels, [](int32_t) {}, lines, false, '.');
+    return SplitTabs(lines.Count() > 0 ? lines[0] : std::string());
+  }();
+  return columns;
+}
+
+size_t ColumnRank(const std::string& name) {
+  const auto& all = AllMeasurementColumns();
+  return static_cast<size_t>(std::find(all.begin(), all.end(), name) - all.begin());
+}
+
 }  // namespace
 
 void TBatchTable::Add(const std::string& fileName, const TArrayOfStrings& cellRows) {
@@ -23,18 +52,11 @@ void TBatchTable::Add(const std::string& fileName, const TArrayOfStrings& cellRo
   size_t headerIndex = std::find(headers_.begin(), headers_.end(), header) - headers_.begin();
   if (headerIndex == headers_.size()) {
     headers_.push_back(header);
-    // A new column goes right after the column it follows in this image's
-    // table, which keeps every group where the measurement table puts it.
-    size_t insertAt = 0;
-    for (const std::string& name : header) {
-      const auto known = std::find(columns_.begin(), columns_.end(), name);
-      if (known != columns_.end()) {
-        insertAt = static_cast<size_t>(known - columns_.begin()) + 1;
-      } else {
-        columns_.insert(columns_.begin() + static_cast<std::ptrdiff_t>(insertAt), name);
-        ++insertAt;
-      }
-    }
+    for (const std::string& name : header)
+      if (std::find(columns_.begin(), columns_.end(), name) == columns_.end()) columns_.push_back(name);
+    // The measurement table's order; a name it does not know stays after them.
+    std::stable_sort(columns_.begin(), columns_.end(),
+                     [](const std::string& a, const std::string& b) { return ColumnRank(a) < ColumnRank(b); });
   }
   for (int i = 1; i < cellRows.Count(); ++i) rows_.push_back({fileName, headerIndex, SplitTabs(cellRows[i])});
 }
