@@ -4,6 +4,7 @@
 // written, so a burst of edits (a vertex dragged, cells drawn in quick
 // succession) is written once, and a steady stream of edits is still written
 // within the delay. A failed write is tried again one delay later.
+// Writing itself happens on the writer's thread (SidecarWriter.h).
 #include <chrono>
 
 namespace orbelin {
@@ -26,10 +27,13 @@ public:
   bool Due(TSteadyTime now) const { return dirty_ && now >= dueAt_; }
   // Meaningful while Dirty().
   TSteadyTime DueAt() const { return dueAt_; }
-  // Written (or nothing left to write, as after closing).
+  // Handed to the writer (or nothing left to write, as after closing).
   void Clean() { dirty_ = false; }
-  // The write failed: still dirty, tried again a delay later.
-  void Failed(TSteadyTime now) { dueAt_ = now + kCellsSaveDelay; }
+  // A write failed or must go elsewhere: dirty again, due at when.
+  void RetryAt(TSteadyTime when) {
+    dirty_ = true;
+    dueAt_ = when;
+  }
 
 private:
   bool dirty_ = false;

@@ -1,5 +1,6 @@
 #include "document/CellsSidecar.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -7,7 +8,6 @@
 #include <utility>
 
 #include "foundation/Exceptions.h"
-#include "foundation/ReplacingFile.h"
 
 namespace orbelin {
 
@@ -37,6 +37,8 @@ std::string AbsoluteImagePath(const std::string& file) {
 TCellsSidecar::TCellsSidecar(TCellsFileFormat format, TCellsSidecarOptions options)
     : format_(std::move(format)), options_(std::move(options)) {}
 
+TCellsSidecar::~TCellsSidecar() { writer_.Wait(); }
+
 TSteadyTime TCellsSidecar::Now() const { return options_.Now ? options_.Now() : std::chrono::steady_clock::now(); }
 
 void TCellsSidecar::Attach(const std::string& imageFile) {
@@ -47,12 +49,21 @@ void TCellsSidecar::Attach(const std::string& imageFile) {
 }
 
 void TCellsSidecar::Detach() {
+  // The writes of these images end before the next ones can begin.
+  writer_.Wait();
+  writer_.TakeResults();
   imageFile_.clear();
   place_ = {};
   autosave_.Clean();
+  postedGeneration_ = savedGeneration_ = generation_;
   userFolderAnnounced_ = false;
   lastError_.clear();
   blockedPath_.clear();
+}
+
+void TCellsSidecar::Changed() {
+  ++generation_;
+  autosave_.Changed(Now());
 }
 
 std::optional<TCellsFile> TCellsSidecar::Read(const std::function<void(const TCellsFile&, const std::string&)>& check,
@@ -84,58 +95,71 @@ std::optional<TCellsFile> TCellsSidecar::Read(const std::function<void(const TCe
   }
 }
 
-void TCellsSidecar::WriteFile(const std::string& path, const std::string& text) const {
-  if (path == blockedPath_) RaiseErrorFmt<EInOutError>("The unreadable file \"%s\" is in the way.", path.c_str());
-  if (place_.InUserFolder) {
-    std::error_code ignored;  // a failure shows when the file is created
-    fs::create_directories(fs::path(path).parent_path(), ignored);
+void TCellsSidecar::Post(TCellsFile cells, TSidecarReport& report) {
+  if (!Attached()) return;
+  if (place_.WritePath == blockedPath_) {
+    // Never over the damaged file that could not be moved aside.
+    const std::string error = FormatText("The unreadable file \"%s\" is in the way.", place_.WritePath.c_str());
+    autosave_.RetryAt(Now() + kCellsSaveDelay);
+    if (error != lastError_)
+      report.Problem =
+          FormatText("The cells of %s could not be saved:\n%s", FileNameOf(imageFile_).c_str(), error.c_str());
+    lastError_ = error;
+    return;
   }
-  TReplacingFile file(path, TReplaceMode::Durable);
-  if (std::fwrite(text.data(), 1, text.size(), file.File()) != text.size())
-    RaiseErrorFmt<EInOutError>("Cannot write file \"%s\".", path.c_str());
-  file.Commit();
+  autosave_.Clean();
+  postedGeneration_ = generation_;
+  // Beside the image the name is enough; from the user's folder the image must be found by its path.
+  cells.Image = place_.InUserFolder ? AbsoluteImagePath(imageFile_) : FileNameOf(imageFile_);
+  writer_.Post({postedGeneration_, place_.WritePath, format_.Text(cells), place_.InUserFolder});
 }
 
-bool TCellsSidecar::Write(TCellsFile cells, TSidecarReport& report) {
-  if (!Attached()) return true;
-  // Beside the image the name is enough; from the user's folder the image must be found by its path.
-  auto imageName = [this] { return place_.InUserFolder ? AbsoluteImagePath(imageFile_) : FileNameOf(imageFile_); };
-  std::string error;
-  try {
-    cells.Image = imageName();
-    try {
-      WriteFile(place_.WritePath, format_.Text(cells));
-    } catch (const EInOutError&) {
-      const std::string folder = fs::path(imageFile_).parent_path().string();
-      const bool writable = options_.FolderWritable ? options_.FolderWritable(folder) : FolderIsWritable(folder);
-      if (place_.InUserFolder || options_.UserDataFolder.empty() || writable) throw;
-      // The folder became read-only (or the check was wrong): keep the cells in the user's folder.
+void TCellsSidecar::Collect(TSidecarReport& report) {
+  for (const TSidecarWriter::TResult& result : writer_.TakeResults()) {
+    if (result.Error.empty()) {
+      savedGeneration_ = std::max(savedGeneration_, result.Generation);
+      lastError_.clear();
+      if (place_.InUserFolder && result.Path == place_.WritePath && !userFolderAnnounced_) {
+        userFolderAnnounced_ = true;
+        report.Status = FormatText("The folder of %s cannot be written; its cells are kept in %s",
+                                   FileNameOf(imageFile_).c_str(), place_.WritePath.c_str());
+      }
+      continue;
+    }
+    // A newer write is on its way and speaks for itself.
+    if (result.Generation != postedGeneration_ || result.Path != place_.WritePath) continue;
+    const std::string folder = fs::path(imageFile_).parent_path().string();
+    const bool writable = options_.FolderWritable ? options_.FolderWritable(folder) : FolderIsWritable(folder);
+    if (!place_.InUserFolder && !options_.UserDataFolder.empty() && !writable) {
+      // The folder became read-only (or the check at opening was wrong): keep the cells in the user's folder.
       place_.InUserFolder = true;
       place_.WritePath = SidecarInUserFolder(imageFile_, options_.UserDataFolder);
-      cells.Image = imageName();
-      WriteFile(place_.WritePath, format_.Text(cells));
+      autosave_.RetryAt(Now());
+      continue;
     }
-  } catch (const std::exception& failure) {
-    error = failure.what();
-  }
-  if (!error.empty()) {
-    autosave_.Failed(Now());
-    if (error != lastError_)
+    autosave_.RetryAt(Now() + kCellsSaveDelay);
+    if (result.Error != lastError_)
       report.Problem = FormatText(
           "The cells of %s could not be saved:\n%s\n\nThey are kept while the image is open and saved again "
           "shortly.",
-          FileNameOf(imageFile_).c_str(), error.c_str());
-    lastError_ = error;
-    return false;
+          FileNameOf(imageFile_).c_str(), result.Error.c_str());
+    lastError_ = result.Error;
   }
-  autosave_.Clean();
-  lastError_.clear();
-  if (place_.InUserFolder && !userFolderAnnounced_) {
-    userFolderAnnounced_ = true;
-    report.Status = FormatText("The folder of %s cannot be written; its cells are kept in %s",
-                               FileNameOf(imageFile_).c_str(), place_.WritePath.c_str());
+}
+
+bool TCellsSidecar::WriteNow(const std::function<TCellsFile()>& cells, TSidecarReport& report) {
+  if (!Attached()) return true;
+  Collect(report);
+  // A second round only when the first one moved the cells to the user's folder.
+  for (int round = 0; round < 2; ++round) {
+    const bool moved = place_.InUserFolder;
+    if (NeedsWrite()) Post(cells(), report);
+    writer_.Wait();
+    Collect(report);
+    if (!Pending()) return true;
+    if (moved == place_.InUserFolder) break;
   }
-  return true;
+  return false;
 }
 
 }  // namespace orbelin

@@ -1,9 +1,11 @@
 #pragma once
 // The sidecar of the open image set: where it lives, when it is due, writing
-// it so that a crash leaves the old or the new file and never a torn one, and
-// reading it back with a damaged file moved aside instead of overwritten.
+// it (on the writer's thread) so that a crash leaves the old or the new file
+// and never a torn one, and reading it back with a damaged file moved aside
+// instead of overwritten.
 // The document owns one while the sidecar is enabled and turns what it
 // returns into notifications.
+#include <cstdint>
 #include <ctime>
 #include <functional>
 #include <optional>
@@ -12,6 +14,7 @@
 #include "document/CellsAutosave.h"
 #include "document/CellsFileData.h"
 #include "document/CellsSidecarPlace.h"
+#include "document/SidecarWriter.h"
 
 namespace orbelin {
 
@@ -36,11 +39,14 @@ struct TSidecarReport {
 class TCellsSidecar {
 public:
   TCellsSidecar(TCellsFileFormat format, TCellsSidecarOptions options);
+  // Finishes the writes in hand.
+  ~TCellsSidecar();
 
   TSteadyTime Now() const;
 
   // The images whose first channel file is imageFile were opened: finds
-  // their sidecar. Detach forgets it (and anything not yet written).
+  // their sidecar. Detach waits for writes in hand and forgets the images
+  // (and anything not yet written).
   void Attach(const std::string& imageFile);
   void Detach();
   bool Attached() const { return !imageFile_.empty(); }
@@ -53,31 +59,42 @@ public:
   std::optional<TCellsFile> Read(const std::function<void(const TCellsFile&, const std::string&)>& check,
                                  TSidecarReport& report);
 
-  void Changed() { autosave_.Changed(Now()); }
-  bool Dirty() const { return Attached() && autosave_.Dirty(); }
+  // The cells changed.
+  void Changed();
+  // Changes not yet handed to the writer (or to be written again).
+  bool NeedsWrite() const { return Attached() && autosave_.Dirty(); }
   bool Due(TSteadyTime now) const { return Attached() && autosave_.Due(now); }
-  const TCellsAutosave& Autosave() const { return autosave_; }
+  // Changes not yet known to be on disk: not handed over, or being written.
+  bool Pending() const { return NeedsWrite() || (Attached() && savedGeneration_ != postedGeneration_); }
 
-  // Writes cells durably. Beside an image whose folder refuses the write it
-  // moves to the user's data folder (saying so once). On failure the cells
-  // stay dirty and the write is tried again later; each new reason is
-  // reported once. True when written.
-  bool Write(TCellsFile cells, TSidecarReport& report);
+  // Hands the cells to the writer and returns at once (the autosave timer).
+  void Post(TCellsFile cells, TSidecarReport& report);
+  // Takes in what the writer finished meanwhile: a failure is reported once
+  // per reason and tried again a delay later; beside an image whose folder
+  // refuses the write the cells move to the user's data folder (said once)
+  // and are due at once.
+  void Collect(TSidecarReport& report);
+  // Writes what is pending and waits for it (closing, opening others, a
+  // frame change, exit); cells() gives the cells when they must be written.
+  // True when nothing is left unwritten.
+  bool WriteNow(const std::function<TCellsFile()>& cells, TSidecarReport& report);
   // Why the last write failed; empty after a success.
   const std::string& LastError() const { return lastError_; }
 
 private:
-  void WriteFile(const std::string& path, const std::string& text) const;
-  // The file a damaged sidecar must not be overwritten at, when moving it aside failed.
-  std::string blockedPath_;
-
   TCellsFileFormat format_;
   TCellsSidecarOptions options_;
   std::string imageFile_;
   TCellsSidecarPlace place_;
   TCellsAutosave autosave_;
+  uint64_t generation_ = 0;  // changes so far
+  uint64_t postedGeneration_ = 0;
+  uint64_t savedGeneration_ = 0;
   bool userFolderAnnounced_ = false;
   std::string lastError_;
+  // The file a damaged sidecar must not be overwritten at, when moving it aside failed.
+  std::string blockedPath_;
+  TSidecarWriter writer_;
 };
 
 }  // namespace orbelin

@@ -286,14 +286,17 @@ public:
   // window calls analysis/ProgramDocument.h's EnableProgramCellsSidecar.
   void EnableCellsSidecar(TCellsFileFormat format, TCellsSidecarOptions options);
   bool CellsSidecarEnabled() const { return sidecar_ != nullptr; }
-  // The window's timer (every kCellsSavePollInterval): writes when due. True when written.
+  // The window's timer (every kCellsSavePollInterval, with steady_clock's
+  // now): hands the cells to the writer's thread when due and returns at
+  // once, and passes on what finished writes report. True when a write began.
   bool SaveCellsIfDue(TSteadyTime now);
-  // Writes unsaved cells now (exit, and before asking kResultsNotExportedQuestion).
-  // True when nothing is left unsaved. Never raises: a failure is reported
-  // through SidecarProblem and tried again later.
+  // Writes unsaved cells and waits until they are on disk (exit, and before
+  // asking kResultsNotExportedQuestion). True when nothing is left unsaved.
+  // Never raises: a failure is reported through SidecarProblem and tried
+  // again later.
   bool SaveCellsNow();
-  // Changes not yet written (also after a failed write).
-  bool CellsSavePending() const { return sidecar_ != nullptr && sidecar_->Dirty(); }
+  // Changes not yet known to be on disk (also after a failed write).
+  bool CellsSavePending() const { return sidecar_ != nullptr && sidecar_->Pending(); }
   // Where the cells of the open images are written; empty without sidecar or images.
   std::string CellsSidecarFile() const;
   // The open images' cells and kinds as a cells file holds them (the cell

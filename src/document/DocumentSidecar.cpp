@@ -66,19 +66,21 @@ TCellsFile TDocument::CellsToSave() const {
 }
 
 bool TDocument::SaveCellsIfDue(TSteadyTime now) {
-  if (sidecar_ == nullptr || !sidecar_->Due(now)) return false;
+  if (sidecar_ == nullptr || !sidecar_->Attached()) return false;
   TOperation operation(*this);
   TSidecarReport report;
-  const bool written = sidecar_->Write(CellsToSave(), report);
+  sidecar_->Collect(report);
+  const bool due = sidecar_->Due(now);
+  if (due) sidecar_->Post(CellsToSave(), report);
   Report(report);
-  return written;
+  return due;
 }
 
 bool TDocument::SaveCellsNow() {
-  if (sidecar_ == nullptr || !sidecar_->Dirty()) return true;
+  if (sidecar_ == nullptr || !sidecar_->Pending()) return true;
   TOperation operation(*this);
   TSidecarReport report;
-  const bool written = sidecar_->Write(CellsToSave(), report);
+  const bool written = sidecar_->WriteNow([this] { return CellsToSave(); }, report);
   Report(report);
   return written;
 }
@@ -137,7 +139,7 @@ bool TDocument::MustAskBeforeClosing() const {
 
 std::string TDocument::ClosingQuestionDetails() const {
   if (sidecar_ == nullptr || !sidecar_->Attached()) return {};
-  if (sidecar_->Dirty() && !sidecar_->LastError().empty())
+  if (sidecar_->Pending() && !sidecar_->LastError().empty())
     return FormatText(kCellsNotSavedDetails, sidecar_->LastError().c_str());
   return kResultsNotExportedDetails;
 }

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <thread>
 
 #include "analysis/CellsFile.h"
 #include "analysis/DocumentMeasurements.h"
@@ -171,6 +172,8 @@ TEST_F(CellsSidecar, WrittenOneDelayAfterTheFirstUnsavedChange) {
   now = first + kCellsSaveDelay / 2;
   Draw(*document, kSmallCell);
   EXPECT_TRUE(document->SaveCellsIfDue(first + kCellsSaveDelay));
+  // The write runs on the writer's thread; waiting for it writes nothing more.
+  EXPECT_TRUE(document->SaveCellsNow());
   EXPECT_EQ(SavedCellCount(sidecar), 2u);
   EXPECT_FALSE(document->CellsSavePending());
   EXPECT_FALSE(document->SaveCellsIfDue(first + 1h));
@@ -321,6 +324,15 @@ TEST_F(CellsSidecar, AFailedWriteIsReportedOnceRetriedAndAskedAboutBeforeClosing
   EXPECT_FALSE(document->MustAskBeforeClosing());
   // A folder where the file should be: the rename over it fails.
   fs::create_directories(sidecar + "/in the way");
+  // The timer's write fails on the writer's thread; a later tick passes the failure on.
+  ASSERT_TRUE(document->SaveCellsIfDue(now + kCellsSaveDelay));
+  for (int tick = 0; tick < 500 && recorder.problems.empty(); ++tick) {
+    std::this_thread::sleep_for(10ms);
+    document->SaveCellsIfDue(now + kCellsSaveDelay);
+  }
+  ASSERT_EQ(recorder.problems.size(), 1u);
+  EXPECT_TRUE(document->CellsSavePending());
+  // Writing at once (closing, say) tries again and fails for the same reason: no second report.
   EXPECT_FALSE(document->SaveCellsNow());
   EXPECT_FALSE(document->SaveCellsNow());
   ASSERT_EQ(recorder.problems.size(), 1u);
@@ -335,6 +347,7 @@ TEST_F(CellsSidecar, AFailedWriteIsReportedOnceRetriedAndAskedAboutBeforeClosing
   fs::remove_all(sidecar);
   EXPECT_FALSE(document->SaveCellsIfDue(now));  // tried again one delay later
   EXPECT_TRUE(document->SaveCellsIfDue(now + kCellsSaveDelay));
+  EXPECT_TRUE(document->SaveCellsNow());
   EXPECT_EQ(SavedCellCount(sidecar), 1u);
   EXPECT_FALSE(document->MustAskBeforeClosing());
   EXPECT_EQ(document->ClosingQuestionDetails(), kResultsNotExportedDetails);
