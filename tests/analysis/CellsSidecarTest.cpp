@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -295,6 +296,21 @@ TEST_F(CellsSidecar, AnImageInAReadOnlyFolderKeepsItsCellsInTheUsersFolder) {
   Draw(*document, kSmallCell);
   EXPECT_TRUE(document->SaveCellsNow());
   EXPECT_EQ(SavedCellCount(sidecar), 3u);
+}
+
+TEST(CellsSidecarPlace, TheUsersFolderIsWhereTheWindowKeepsItsData) {
+  const char* data = std::getenv("XDG_DATA_HOME");
+  const std::string saved = data != nullptr ? data : "";
+  setenv("XDG_DATA_HOME", "/srv/data", 1);
+  EXPECT_EQ(DefaultUserDataFolder(), "/srv/data/Halvane/orbelin");
+  unsetenv("XDG_DATA_HOME");
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+    EXPECT_EQ(DefaultUserDataFolder(), std::string(home) + "/.local/share/Halvane/orbelin");
+  }
+  if (data != nullptr) setenv("XDG_DATA_HOME", saved.c_str(), 1);
+  // Keyed by the absolute path: two images of one name in different folders keep apart.
+  EXPECT_NE(SidecarInUserFolder("/a/cell-G.tif", "/u"), SidecarInUserFolder("/b/cell-G.tif", "/u"));
+  EXPECT_EQ(SidecarInUserFolder("/a/x/../cell-G.tif", "/u"), SidecarInUserFolder("/a/cell-G.tif", "/u"));
 }
 
 TEST_F(CellsSidecar, AFolderThatRefusesTheWriteSendsItToTheUsersFolder) {
