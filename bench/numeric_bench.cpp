@@ -27,11 +27,12 @@ struct TPath {
   int level;
 };
 
+// Every path this processor can run, each forced at the level it starts at.
 std::vector<TPath> Paths() {
-  std::vector<TPath> paths = {{"plain", 3}};
+  std::vector<TPath> paths = {{"plain", isSse2 - 1}};
 #if defined(__x86_64__)
-  paths.push_back({"v128", 4});
-  if (__builtin_cpu_supports("avx2")) paths.push_back({"v256", 12});
+  if (HasSse2()) paths.push_back({"v128", isSse2});
+  if (HasAvx2()) paths.push_back({"v256", isAvx2});
 #endif
   return paths;
 }
@@ -178,7 +179,7 @@ int main(int argc, char** argv) {
     if (plain <= 0) continue;  // filtered out
     std::printf("  %-16s", operation.name);
     for (const TPath& path : Paths()) {
-      if (path.level == 3) continue;
+      if (path.level < isSse2) continue;
       const double time = results.MedianNs(ArrayBenchmarkName(operation.name, "4Mi", path.name));
       if (plain > 0 && time > 0) std::printf("  %s %5.2fx", path.name, plain / time);
     }
