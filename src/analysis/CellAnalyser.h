@@ -42,7 +42,6 @@ public:
 
 private:
   void PreparePlanes(TFrame& frame, bool force);
-  void AnalyseCell(TFrame& frame, TCellData& cell, bool shown, bool force);
 
   TFrames& frames_;
   const TChannelInfos& channels_;

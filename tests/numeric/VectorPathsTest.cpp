@@ -6,6 +6,7 @@
 #include "numeric/ArrayOps.h"
 #include "numeric/ForcedLevel.h"
 #include "numeric/Neighbourhood3x3.h"
+#include "numeric/PlaneFilters.h"
 
 namespace orbelin {
 namespace {
@@ -17,6 +18,8 @@ TEST(VectorPaths, NumericOperationsNeedSse2AndAvx2) {
   ExpectPathSteps("array operations", ArrayOpsPath,
                   {{0, TVectorPath::Plain}, {isSse2, TVectorPath::Sse2}, {isAvx2, TVectorPath::Avx2}});
   ExpectPathSteps("3x3 neighbourhood", detail::Neighbourhood3x3Path,
+                  {{0, TVectorPath::Plain}, {isSse2, TVectorPath::Sse2}, {isAvx2, TVectorPath::Avx2}});
+  ExpectPathSteps("plane filters", PlaneFiltersPath,
                   {{0, TVectorPath::Plain}, {isSse2, TVectorPath::Sse2}, {isAvx2, TVectorPath::Avx2}});
 }
 #endif
