@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "document/ChannelFiles.h"
 #include "document/Contrast.h"
 #include "foundation/Exceptions.h"
+#include "foundation/ParallelFor.h"
 #include "foundation/PlaneBuffers.h"
 #include "numeric/Histogram.h"
 
@@ -136,13 +138,19 @@ void TImageSet::PrepareFrame(int32_t frame) {
   if (frame >= 0 && frame < static_cast<int32_t>(frames_.size())) {
     TFrame& prepared = frames_[static_cast<size_t>(frame)];
     const int32_t channels = std::min(channelCount_, static_cast<int32_t>(prepared.ChannelData.size()));
+    std::vector<int32_t> fromFiles, fromReader;
     for (int32_t c = 0; c < channels; ++c) {
       TChannelData& data = prepared.ChannelData[static_cast<size_t>(c)];
       if (data.RawPlane.empty())
-        LoadPlane(c, frame);
+        (channels_[c].ReaderClass == nullptr ? fromFiles : fromReader).push_back(c);
       else if (!data.Histogram.HasBins())
         CountHistogram(data);  // the histogram window reads it
     }
+    // Planes the TIFF function reads come from files of their own: the cores
+    // read and count them side by side. The others share the one cached
+    // reader and come one after another.
+    ForEachInParallel(fromFiles.size(), [&](size_t i, size_t) { LoadPlane(fromFiles[i], frame); });
+    for (int32_t c : fromReader) LoadPlane(c, frame);
   }
   for (auto& each : frames_) {
     if (!each.Cells.empty()) continue;
