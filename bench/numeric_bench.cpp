@@ -15,12 +15,14 @@
 #include "foundation/CpuLevel.h"
 #include "numeric/ArrayOps.h"
 #include "numeric/AutoThreshold.h"
+#include "numeric/PlaneFilters.h"
 
 namespace orbelin {
 namespace {
 
 constexpr size_t kLarge = size_t{4} << 20;    // 4 Mi words: a large plane
 constexpr size_t kCached = size_t{64} << 10;  // 64 Ki words: fits the caches
+constexpr int32_t kPlaneSide = 2048;          // kLarge words as a square plane
 
 struct TPath {
   const char* name;
@@ -104,6 +106,10 @@ const std::vector<TNamedOperation>& ArrayOperations() {
       {"NarrowTo16.1", [](TOperands& o) { NarrowTo16(o.narrowed.data(), o.dest.data(), o.dest.size(), 1); }},
       {"NarrowTo16.2", [](TOperands& o) { NarrowTo16(o.narrowed.data(), o.dest.data(), o.dest.size(), 2); }},
       {"NarrowTo16.4", [](TOperands& o) { NarrowTo16(o.narrowed.data(), o.dest.data(), o.dest.size(), 4); }},
+      // The plane passes of the analysis on a 2048 × 2048 plane (4 Mi words).
+      {"BoxMean3x3", [](TOperands& o) { BoxMean3x3(o.dest.data(), o.a.data(), kPlaneSide, kPlaneSide); }},
+      {"HalveByMinimum", [](TOperands& o) { HalveByMinimum(o.dest.data(), o.a.data(), kPlaneSide, kPlaneSide); }},
+      {"SubtractEnlarged", [](TOperands& o) { SubtractEnlarged(o.dest.data(), o.b.data(), kPlaneSide, kPlaneSide); }},
   };
   return operations;
 }
