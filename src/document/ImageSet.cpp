@@ -188,8 +188,10 @@ void TImageSet::LoadPlane(int32_t channel, int32_t frame) {
   TChannelData& data = frames_[static_cast<size_t>(frame)].ChannelData.at(static_cast<size_t>(channel));
   const TChannelInfo& info = channels_[channel];
   const size_t samples = static_cast<size_t>(imageWidth_) * static_cast<size_t>(imageHeight_);
-  // Storage of a freed plane of this size spares the reader fresh pages.
-  if (data.RawPlane.empty()) TPlaneBuffers::Shared().Reuse(data.RawPlane, samples);
+  // Storage of a freed plane of this size spares the TIFF reader fresh pages
+  // (it clears the plane before filling it; a reader class might fill only
+  // part of a plane and count on the rest being zeros, so it gets none).
+  if (data.RawPlane.empty() && info.ReaderClass == nullptr) TPlaneBuffers::Shared().Reuse(data.RawPlane, samples);
   try {
     if (info.ReaderClass == nullptr)
       ReadTiffPlane(info, frame, data.RawPlane);

@@ -2,6 +2,8 @@
 // planes exist only while the frame is loaded.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "FakeImageFiles.h"
 #include "document/Frames.h"
 #include "document/ImageSet.h"
@@ -83,11 +85,19 @@ TEST_F(FrameMemory, HistogramsComeWithTheFramesPlanesAndGoWithThem) {
 }
 
 TEST_F(FrameMemory, APlaneThatFailsToReadLeavesNoStaleSamples) {
-  TFakeImage image = Positions(3);
-  image.Planes[1].pop_back();  // position 1 has no second channel
-  set.OpenFiles({files.AddReaderFile("broken.czi", image)});
+  // Two channel files read side by side; the red one has no plane at position 1.
+  TFakeImage green, red;
+  for (uint16_t p = 0; p < 3; ++p) {
+    green.Planes.push_back({test::FilledPlane(green, static_cast<uint16_t>(10 * p + 1))});
+    red.Planes.push_back({test::FilledPlane(red, static_cast<uint16_t>(10 * p + 2))});
+  }
+  red.Planes[1].clear();
+  const std::string path = files.AddTiff("cells-G.tif", green);
+  files.AddTiff("cells-R.tif", red);
+  set.OpenFiles({path});
+  ASSERT_EQ(set.ChannelCount(), 2);
   // Kept storage of the plane size is what a failed read might leave behind.
-  TWordDynArray spare(static_cast<size_t>(image.Width * image.Height), 999);
+  TWordDynArray spare(static_cast<size_t>(red.Width * red.Height), 999);
   TPlaneBuffers::Shared().Give(spare);
   EXPECT_ANY_THROW(set.GoToFrame(1));
   const TChannelData& failed = set.Frames()[1].ChannelData[1];
