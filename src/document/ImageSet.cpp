@@ -22,6 +22,7 @@ void FreePlane(TWordDynArray& plane) { TWordDynArray().swap(plane); }
 void RecyclePlane(TWordDynArray& plane) { TPlaneBuffers::Shared().Give(plane); }
 
 void CountHistogram(TChannelData& data) {
+  // One plain pass: on a busy machine a second thread for it waits longer than it saves.
   THistogram& bins = data.Histogram.Cleared();
   AddToHistogram(bins, data.RawPlane);
   const THistogramRange range = HistogramRange(bins);

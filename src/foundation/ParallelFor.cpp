@@ -7,6 +7,7 @@
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace orbelin {
@@ -20,7 +21,24 @@ size_t ParallelThreadLimit() {
   return limit;
 }
 
-size_t ParallelWorkers(size_t count) { return std::max<size_t>(std::min(count, ParallelThreadLimit()), 1); }
+namespace {
+
+// Set on every thread while it runs calls of ForEachInParallel: a nested
+// loop then runs on that thread alone instead of adding threads to cores
+// that are already busy.
+thread_local bool insideParallelWork = false;
+
+struct TInsideParallelWork {
+  bool was = std::exchange(insideParallelWork, true);
+  ~TInsideParallelWork() { insideParallelWork = was; }
+};
+
+}  // namespace
+
+size_t ParallelWorkers(size_t count) {
+  if (insideParallelWork) return 1;
+  return std::max<size_t>(std::min(count, ParallelThreadLimit()), 1);
+}
 
 void ForEachInParallel(size_t count, const std::function<void(size_t index, size_t worker)>& body) {
   const size_t threads = ParallelWorkers(count);
@@ -33,6 +51,7 @@ void ForEachInParallel(size_t count, const std::function<void(size_t index, size
   std::exception_ptr failure;
   size_t failedIndex = count;
   auto work = [&](size_t worker) {
+    const TInsideParallelWork inside;
     for (size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
       try {
         body(i, worker);

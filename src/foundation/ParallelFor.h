@@ -15,7 +15,8 @@ namespace orbelin {
 // each other's data.
 void ForEachInParallel(size_t count, const std::function<void(size_t index, size_t worker)>& body);
 
-// The workers ForEachInParallel uses for count calls.
+// The workers ForEachInParallel uses for count calls, at least 1. Inside a
+// call of ForEachInParallel it is 1: a nested loop runs on its own thread.
 size_t ParallelWorkers(size_t count);
 
 // How many threads ForEachInParallel uses at most: the processors the system

@@ -30,6 +30,21 @@ TEST(ParallelFor, RunsEveryIndexOnceWithItsWorkersScratch) {
   }
 }
 
+TEST(ParallelFor, ANestedLoopRunsOnItsOwnThread) {
+  std::vector<size_t> nestedWorkers(4, 99);
+  ForEachInParallel(4, [&](size_t index, size_t) {
+    EXPECT_EQ(ParallelWorkers(8), 1u);
+    size_t calls = 0;
+    ForEachInParallel(3, [&](size_t, size_t worker) {
+      ++calls;  // no lock: one thread
+      nestedWorkers[index] = worker;
+    });
+    EXPECT_EQ(calls, 3u);
+  });
+  for (size_t worker : nestedWorkers) EXPECT_EQ(worker, 0u);
+  EXPECT_EQ(ParallelWorkers(0), 1u);
+}
+
 TEST(ParallelFor, RaisesTheLowestFailingIndexAfterEveryCallEnded) {
   std::atomic<int> ended{0};
   try {
