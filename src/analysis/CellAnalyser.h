@@ -3,8 +3,11 @@
 // (smoothing, background subtraction; cached by smoothing and radius), turns
 // each cell outline into a mask over the cell's box, detects the objects of
 // every assigned channel in every cell that needs it, relates them to the
-// nucleus and places the MTOC marker. Runs synchronously on the caller's
-// thread; the window and the command line own one each.
+// nucleus and places the MTOC marker. Runs synchronously: the caller waits
+// while the cores share out the channels and the cells (reading a cell's
+// outline from several threads at once), and everything that can reach the
+// view (the markers) happens on the caller's thread. The window and the
+// command line own one each.
 #include <cstdint>
 #include <functional>
 #include <memory>
