@@ -1,5 +1,6 @@
-// Composite rendering against the memory traffic it cannot avoid, and plane
-// loading against the TIFF reader alone.
+// Composite rendering against the memory traffic it cannot avoid; plane
+// loading against what it must do (read the plane, count its histogram), and
+// that counting pass against OpenCV's calcHist when OpenCV is installed.
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -11,7 +12,12 @@
 #include "document/ImageSet.h"
 #include "fixtures/TiffWriter.h"
 #include "foundation/Stream.h"
+#include "numeric/Histogram.h"
 #include "readers/tiff/TiffImage.h"
+
+#ifdef ORBELIN_HAVE_OPENCV
+#include <opencv2/imgproc.hpp>
+#endif
 
 namespace {
 
@@ -128,6 +134,35 @@ void BM_ReadTiffPlane(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadTiffPlane)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The counting pass LoadPlane makes, alone: every bin zeroed, every sample counted.
+void BM_CountHistogram(benchmark::State& state) {
+  const TWordDynArray& plane = File().planes[0];
+  TPlaneHistogram histogram;
+  for (auto _ : state) {
+    AddToHistogram(histogram.Cleared(), plane);
+    benchmark::DoNotOptimize(histogram.Bins().data());
+  }
+}
+BENCHMARK(BM_CountHistogram)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+#ifdef ORBELIN_HAVE_OPENCV
+// The same plane into 65536 bins of one per sample value.
+void BM_OpenCvCalcHist(benchmark::State& state) {
+  TWordDynArray plane = File().planes[0];
+  const cv::Mat image(kSide, kSide, CV_16U, plane.data());
+  const int channels[] = {0};
+  const int bins[] = {65536};
+  const float range[] = {0, 65536};
+  const float* ranges[] = {range};
+  cv::Mat histogram;
+  for (auto _ : state) {
+    cv::calcHist(&image, 1, channels, cv::Mat(), histogram, 1, bins, ranges, true, false);
+    benchmark::DoNotOptimize(histogram.data);
+  }
+}
+BENCHMARK(BM_OpenCvCalcHist)->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -136,9 +171,15 @@ int main(int argc, char** argv) {
   const double copy = results.MedianNs("BM_CopyFourPlanes");
   const double load = results.MedianNs("BM_LoadPlaneWithHistogram");
   const double read = results.MedianNs("BM_ReadTiffPlane");
+  const double count = results.MedianNs("BM_CountHistogram");
+  const double openCv = results.MedianNs("BM_OpenCvCalcHist");
   // A target whose benchmarks were filtered out is not reported.
   if (compose > 0 && copy > 0) orbelin::bench::PrintTarget("compose_vs_memcpy", compose / copy, "<=", 3.0);
-  if (load > 0 && read > 0) orbelin::bench::PrintTarget("load_plane_vs_read_tiff", load / read, "<=", 1.3);
+  // Loading must count every sample, so it is held to reading plus counting: the composition adds nothing.
+  if (load > 0 && read > 0 && count > 0)
+    orbelin::bench::PrintTarget("load_plane_vs_read_tiff_plus_count", load / (read + count), "<=", 1.1);
+  if (count > 0 && openCv > 0)
+    orbelin::bench::PrintTarget("count_histogram_vs_opencv_calchist", count / openCv, "<=", 1.0);
   std::filesystem::remove(TiffFile());
   return 0;
 }

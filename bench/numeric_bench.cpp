@@ -15,23 +15,26 @@
 #include "foundation/CpuLevel.h"
 #include "numeric/ArrayOps.h"
 #include "numeric/AutoThreshold.h"
+#include "numeric/PlaneFilters.h"
 
 namespace orbelin {
 namespace {
 
 constexpr size_t kLarge = size_t{4} << 20;    // 4 Mi words: a large plane
 constexpr size_t kCached = size_t{64} << 10;  // 64 Ki words: fits the caches
+constexpr int32_t kPlaneSide = 2048;          // kLarge words as a square plane
 
 struct TPath {
   const char* name;
   int level;
 };
 
+// Every path this processor can run, each forced at the level it starts at.
 std::vector<TPath> Paths() {
-  std::vector<TPath> paths = {{"plain", 3}};
+  std::vector<TPath> paths = {{"plain", isSse2 - 1}};
 #if defined(__x86_64__)
-  paths.push_back({"v128", 4});
-  if (__builtin_cpu_supports("avx2")) paths.push_back({"v256", 12});
+  if (HasSse2()) paths.push_back({"v128", isSse2});
+  if (HasAvx2()) paths.push_back({"v256", isAvx2});
 #endif
   return paths;
 }
@@ -103,6 +106,10 @@ const std::vector<TNamedOperation>& ArrayOperations() {
       {"NarrowTo16.1", [](TOperands& o) { NarrowTo16(o.narrowed.data(), o.dest.data(), o.dest.size(), 1); }},
       {"NarrowTo16.2", [](TOperands& o) { NarrowTo16(o.narrowed.data(), o.dest.data(), o.dest.size(), 2); }},
       {"NarrowTo16.4", [](TOperands& o) { NarrowTo16(o.narrowed.data(), o.dest.data(), o.dest.size(), 4); }},
+      // The plane passes of the analysis on a 2048 × 2048 plane (4 Mi words).
+      {"BoxMean3x3", [](TOperands& o) { BoxMean3x3(o.dest.data(), o.a.data(), kPlaneSide, kPlaneSide); }},
+      {"HalveByMinimum", [](TOperands& o) { HalveByMinimum(o.dest.data(), o.a.data(), kPlaneSide, kPlaneSide); }},
+      {"SubtractEnlarged", [](TOperands& o) { SubtractEnlarged(o.dest.data(), o.b.data(), kPlaneSide, kPlaneSide); }},
   };
   return operations;
 }
@@ -178,7 +185,7 @@ int main(int argc, char** argv) {
     if (plain <= 0) continue;  // filtered out
     std::printf("  %-16s", operation.name);
     for (const TPath& path : Paths()) {
-      if (path.level == 3) continue;
+      if (path.level < isSse2) continue;
       const double time = results.MedianNs(ArrayBenchmarkName(operation.name, "4Mi", path.name));
       if (plain > 0 && time > 0) std::printf("  %s %5.2fx", path.name, plain / time);
     }

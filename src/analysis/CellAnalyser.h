@@ -3,9 +3,12 @@
 // (smoothing, background subtraction; cached by smoothing and radius), turns
 // each cell outline into a mask over the cell's box, detects the objects of
 // every assigned channel in every cell that needs it, relates them to the
-// nucleus and places the MTOC marker. Runs synchronously on the caller's
-// thread. The document owns one through the TFrameAnalyser seam; tests and
-// tools may run one straight on a frame store.
+// nucleus and places the MTOC marker. Runs synchronously: the caller waits
+// while the cores share out the channels and the cells (reading a cell's
+// outline from several threads at once), and everything that can reach the
+// view (the markers) happens on the caller's thread. The document owns one
+// through the TFrameAnalyser seam; tests and tools may run one straight on a
+// frame store.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -38,7 +41,6 @@ public:
 
 private:
   void PreparePlanes(TFrame& frame, bool force);
-  void AnalyseCell(TFrame& frame, TCellData& cell, bool shown, bool force);
 
   TFrames& frames_;
   const TChannelInfos& channels_;

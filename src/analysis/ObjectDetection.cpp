@@ -1,6 +1,7 @@
 #include "analysis/ObjectDetection.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -31,16 +32,22 @@ int32_t ClampToInt32(int64_t v) {
   return static_cast<int32_t>(std::min<int64_t>(v, std::numeric_limits<int32_t>::max()));
 }
 
+// Cells of a frame are detected side by side and their boxes may share mask
+// words, so each word gets its bits in one atomic or.
 void SetMaskBits(TWordDynArray& maskPlane, const TWordDynArray& binary, const TCellBox& box, int32_t imageWidth) {
   const size_t wordsPerRow = (static_cast<size_t>(imageWidth) + 15) / 16;
   for (int32_t y = 0; y < box.Height; ++y) {
     const uint16_t* row = binary.data() + static_cast<size_t>(y) * static_cast<size_t>(box.Width);
     uint16_t* words = maskPlane.data() + static_cast<size_t>(box.Top + y) * wordsPerRow;
-    for (int32_t x = 0; x < box.Width; ++x)
-      if (row[x] != 0) {
-        const int32_t ix = box.Left + x;
-        words[ix / 16] = static_cast<uint16_t>(words[ix / 16] | (1u << (ix % 16)));
-      }
+    int32_t x = 0;
+    while (x < box.Width) {
+      const int32_t word = (box.Left + x) / 16;
+      uint32_t bits = 0;
+      for (; x < box.Width && (box.Left + x) / 16 == word; ++x)
+        if (row[x] != 0) bits |= 1u << ((box.Left + x) % 16);
+      if (bits != 0)
+        std::atomic_ref<uint16_t>(words[word]).fetch_or(static_cast<uint16_t>(bits), std::memory_order_relaxed);
+    }
   }
 }
 

@@ -73,8 +73,11 @@ void THistogramForm::ShowCurrentFrame() {
   const int32_t frame = document_.CurrentFrame();
   if (document_.IsOpen() && frame >= 0 && frame < document_.FrameCount()) {
     const TChannelDatas& data = document_.Frames()[static_cast<size_t>(frame)].ChannelData;
-    for (int i = 0; i < panels_.Count(); ++i)
-      histograms.push_back(static_cast<size_t>(i) < data.size() ? &data[static_cast<size_t>(i)].Histogram : nullptr);
+    for (int i = 0; i < panels_.Count(); ++i) {
+      // A plane not counted yet (or trimmed away) has no bins: its panel shows none.
+      const bool counted = static_cast<size_t>(i) < data.size() && data[static_cast<size_t>(i)].Histogram.HasBins();
+      histograms.push_back(counted ? &data[static_cast<size_t>(i)].Histogram.Bins() : nullptr);
+    }
   }
   view_->ShowFrame(histograms);
 }

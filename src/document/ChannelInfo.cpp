@@ -24,7 +24,7 @@ void TChannelData::Initialise() {
   MaskPlane = {};
   SmoothingUsed = 0;
   BackgroundRadiusUsed = 0;
-  ClearHistogram(Histogram);
+  Histogram.Release();
   MinValue = 0;
   MaxValue = 65535;
   Background = 0;

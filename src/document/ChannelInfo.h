@@ -65,7 +65,8 @@ struct TChannelData {
   int32_t BackgroundRadiusUsed = 0;
   // Rows of (width + 15) / 16 words; bit i of word k is pixel 16k + i.
   TWordDynArray MaskPlane;
-  THistogram Histogram{};
+  // Counted when the raw plane is loaded, released with it.
+  TPlaneHistogram Histogram;
   uint16_t MinValue = 0;
   uint16_t MaxValue = 65535;
   uint16_t Background = 0;

@@ -131,9 +131,9 @@ TDisplayRange AutomaticDisplayRange(const TChannelData& data, int64_t pixelCount
   }
   const double k = contrast < 0.01 ? 15 : contrast < 0.1 ? 10 : 6;
   const double n = static_cast<double>(pixelCount);
-  range.Low = LowPercentile(data.Histogram, static_cast<uint64_t>(std::nearbyint(n * contrast * k)));
+  range.Low = LowPercentile(data.Histogram.Bins(), static_cast<uint64_t>(std::nearbyint(n * contrast * k)));
   range.Low = std::max(range.Low, data.Background);
-  range.High = HighPercentile(data.Histogram, static_cast<uint64_t>(std::nearbyint(n * contrast)));
+  range.High = HighPercentile(data.Histogram.Bins(), static_cast<uint64_t>(std::nearbyint(n * contrast)));
   return range;
 }
 

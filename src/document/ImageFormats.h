@@ -61,6 +61,8 @@ struct TPlaneReaderClass {
 
 // The TIFF/STK function: index < 0 only describes the file. Returns false when
 // the file is not accepted or the plane cannot be read; pixelSize is in micrometres.
+// The image set reads the planes of several files with it at once, from
+// different threads.
 using TTiffPlaneFunction = std::function<bool(const std::string& fileName, int32_t index, TWordDynArray& plane,
                                               int32_t& width, int32_t& height, int32_t& planeCount, double& pixelSize)>;
 

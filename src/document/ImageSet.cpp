@@ -2,22 +2,30 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "document/ChannelFiles.h"
 #include "document/Contrast.h"
 #include "foundation/Exceptions.h"
+#include "foundation/ParallelFor.h"
+#include "foundation/PlaneBuffers.h"
 #include "numeric/Histogram.h"
 
 namespace orbelin {
 
 namespace {
 
+// Memory is short: the storage goes back to the system.
 void FreePlane(TWordDynArray& plane) { TWordDynArray().swap(plane); }
 
+// The plane is no longer needed here: its storage serves the next plane of its size.
+void RecyclePlane(TWordDynArray& plane) { TPlaneBuffers::Shared().Give(plane); }
+
 void CountHistogram(TChannelData& data) {
-  ClearHistogram(data.Histogram);
-  AddToHistogram(data.Histogram, data.RawPlane);
-  const THistogramRange range = HistogramRange(data.Histogram);
+  // One plain pass: on a busy machine a second thread for it waits longer than it saves.
+  THistogram& bins = data.Histogram.Cleared();
+  AddToHistogram(bins, data.RawPlane);
+  const THistogramRange range = HistogramRange(bins);
   data.MinValue = range.min;
   data.MaxValue = range.max;
 }
@@ -127,6 +135,12 @@ void TImageSet::CloseImages() {
 }
 
 void TImageSet::CloseWithoutRemembering() {
+  // The next file of the same size reads and analyses into this storage.
+  for (auto& frame : frames_)
+    for (auto& data : frame.ChannelData) {
+      RecyclePlane(data.RawPlane);
+      RecyclePlane(data.ProcessedPlane);
+    }
   planeReader_.reset();
   planeReaderClass_ = nullptr;
   planeReaderFile_.clear();
@@ -150,32 +164,48 @@ bool TImageSet::GoToFrame(int32_t index) {
 
 void TImageSet::PrepareFrame(int32_t frame) {
   if (frame >= 0 && frame < static_cast<int32_t>(frames_.size())) {
-    const int32_t channels =
-        std::min(channelCount_, static_cast<int32_t>(frames_[static_cast<size_t>(frame)].ChannelData.size()));
-    for (int32_t c = 0; c < channels; ++c)
-      if (frames_[static_cast<size_t>(frame)].ChannelData[static_cast<size_t>(c)].RawPlane.empty()) LoadPlane(c, frame);
+    TFrame& prepared = frames_[static_cast<size_t>(frame)];
+    const int32_t channels = std::min(channelCount_, static_cast<int32_t>(prepared.ChannelData.size()));
+    std::vector<int32_t> fromFiles, fromReader;
+    for (int32_t c = 0; c < channels; ++c) {
+      TChannelData& data = prepared.ChannelData[static_cast<size_t>(c)];
+      if (data.RawPlane.empty())
+        (channels_[c].ReaderClass == nullptr ? fromFiles : fromReader).push_back(c);
+      else if (!data.Histogram.HasBins())
+        CountHistogram(data);  // the histogram window reads it
+    }
+    // Planes the TIFF function reads come from files of their own: the cores
+    // read and count them side by side. The others share the one cached
+    // reader and come one after another.
+    ForEachInParallel(fromFiles.size(), [&](size_t i, size_t) { LoadPlane(fromFiles[i], frame); });
+    for (int32_t c : fromReader) LoadPlane(c, frame);
   }
   for (auto& each : frames_) {
     if (!each.Cells.empty()) continue;
     for (auto& data : each.ChannelData) {
-      FreePlane(data.ProcessedPlane);
-      FreePlane(data.MaskPlane);
+      RecyclePlane(data.ProcessedPlane);
+      RecyclePlane(data.MaskPlane);
     }
   }
   TrimFarFrames(frame);
 }
 
 void TImageSet::TrimFarFrames(int32_t frame) {
-  // Derived planes go first, then raw planes (read again on demand), then masks;
-  // neighbours of the requested and the current frame are always kept.
+  // Kept storage and derived planes go first, then raw planes with their
+  // histograms (both made again on demand), then masks; neighbours of the
+  // requested and the current frame are always kept.
   TWordDynArray TChannelData::*const order[] = {&TChannelData::ProcessedPlane, &TChannelData::RawPlane,
                                                 &TChannelData::MaskPlane};
   for (auto plane : order) {
     if (residentSet_() <= kWorkingSetLimit) return;
+    if (plane == &TChannelData::ProcessedPlane) TPlaneBuffers::Shared().Release();
     for (size_t a = 0; a < frames_.size(); ++a) {
       const int64_t index = static_cast<int64_t>(a);
       if (std::llabs(index - frame) < 2 || std::llabs(index - currentFrame_) < 2) continue;
-      for (auto& data : frames_[a].ChannelData) FreePlane(data.*plane);
+      for (auto& data : frames_[a].ChannelData) {
+        FreePlane(data.*plane);
+        if (plane == &TChannelData::RawPlane) data.Histogram.Release();
+      }
     }
   }
 }
@@ -185,12 +215,24 @@ void TImageSet::LoadPlane(int32_t channel, int32_t frame) {
     RaiseErrorFmt<EArgumentOutOfRange>("Out of range: plane %d of frame %d does not exist.", channel, frame);
   TChannelData& data = frames_[static_cast<size_t>(frame)].ChannelData.at(static_cast<size_t>(channel));
   const TChannelInfo& info = channels_[channel];
-  if (info.ReaderClass == nullptr)
-    ReadTiffPlane(info, frame, data.RawPlane);
-  else
-    ReadReaderPlane(info, frame, data.RawPlane);
+  const size_t samples = static_cast<size_t>(imageWidth_) * static_cast<size_t>(imageHeight_);
+  // Storage of a freed plane of this size spares the TIFF reader fresh pages
+  // (it clears the plane before filling it; a reader class might fill only
+  // part of a plane and count on the rest being zeros, so it gets none).
+  if (data.RawPlane.empty() && info.ReaderClass == nullptr) TPlaneBuffers::Shared().Reuse(data.RawPlane, samples);
+  try {
+    if (info.ReaderClass == nullptr)
+      ReadTiffPlane(info, frame, data.RawPlane);
+    else
+      ReadReaderPlane(info, frame, data.RawPlane);
+  } catch (...) {
+    // Whatever the reader left is no plane: the next preparation reads it again.
+    FreePlane(data.RawPlane);
+    data.Histogram.Release();
+    throw;
+  }
   // Every later pass walks width × height samples, whatever the file delivered.
-  data.RawPlane.resize(static_cast<size_t>(imageWidth_) * static_cast<size_t>(imageHeight_), 0);
+  data.RawPlane.resize(samples, 0);
   CountHistogram(data);
   data.Background = 0;
 }

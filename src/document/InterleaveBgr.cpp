@@ -11,8 +11,6 @@ namespace orbelin {
 
 namespace {
 
-constexpr int kSsse3Level = 5;
-
 #ifdef ORBELIN_INTERLEAVE_SSSE3
 __attribute__((target("ssse3"))) inline __m128i Mix(__m128i blue, __m128i green, __m128i red, __m128i fromBlue,
                                                     __m128i fromGreen, __m128i fromRed) {
@@ -57,10 +55,17 @@ void InterleaveBgrPlain(const uint8_t* blue, const uint8_t* green, const uint8_t
   }
 }
 
+TVectorPath InterleaveBgrPath() {
+#ifdef ORBELIN_INTERLEAVE_SSSE3
+  if (HasSsse3()) return TVectorPath::Ssse3;
+#endif
+  return TVectorPath::Plain;
+}
+
 void InterleaveBgr(const uint8_t* blue, const uint8_t* green, const uint8_t* red, size_t width, uint8_t* out) {
   size_t done = 0;
 #ifdef ORBELIN_INTERLEAVE_SSSE3
-  if (InstructionSetLevel() >= kSsse3Level) done = InterleaveSsse3(blue, green, red, width, out);
+  if (InterleaveBgrPath() == TVectorPath::Ssse3) done = InterleaveSsse3(blue, green, red, width, out);
 #endif
   InterleaveBgrPlain(blue + done, green + done, red + done, width - done, out + 3 * done);
 }

@@ -3,7 +3,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "foundation/CpuLevel.h"
+
 namespace orbelin {
+
+// The path InterleaveBgr takes at the current level: byte shuffles (pshufb)
+// when the processor has SSSE3, else the plain loop.
+TVectorPath InterleaveBgrPath();
 
 // out[3x] = blue[x], out[3x + 1] = green[x], out[3x + 2] = red[x]. Uses the
 // byte-shuffle path from the SSSE3 level on, the plain loop below it.

@@ -15,8 +15,6 @@ namespace orbelin {
 
 namespace {
 
-constexpr int kAvx2Level = 11;
-
 #ifdef ORBELIN_MAP_AVX2
 // 16 samples per step: two eight-lane gathers of four table bytes each, the
 // low byte kept and both halves packed down to bytes in sample order.
@@ -82,21 +80,22 @@ void MapRangeSamplesPlain(const uint16_t* plane, TRangeMapping range, size_t n, 
   }
 }
 
+TVectorPath MapSamplesPath() {
+#ifdef ORBELIN_MAP_AVX2
+  if (HasAvx2()) return TVectorPath::Avx2;
+#endif
+  return TVectorPath::Plain;
+}
+
 void MapRangeSamples(const uint16_t* plane, TRangeMapping range, size_t n, uint8_t* mapped) {
   size_t done = 0;
 #ifdef ORBELIN_MAP_AVX2
-  if (InstructionSetLevel() >= kAvx2Level) done = MapRangeSamplesAvx2(plane, range, n, mapped);
+  if (MapSamplesPath() == TVectorPath::Avx2) done = MapRangeSamplesAvx2(plane, range, n, mapped);
 #endif
   MapRangeSamplesPlain(plane + done, range, n - done, mapped + done);
 }
 
-bool RangeMappingIsVectorised() {
-#ifdef ORBELIN_MAP_AVX2
-  return InstructionSetLevel() >= kAvx2Level;
-#else
-  return false;
-#endif
-}
+bool RangeMappingIsVectorised() { return MapSamplesPath() != TVectorPath::Plain; }
 
 void MapSamplesPlain(const uint16_t* __restrict plane, const uint8_t* __restrict table, size_t n,
                      uint8_t* __restrict mapped) {
@@ -114,7 +113,7 @@ void MapSamplesPlain(const uint16_t* __restrict plane, const uint8_t* __restrict
 void MapSamples(const uint16_t* plane, const uint8_t* table, size_t n, uint8_t* mapped) {
   size_t done = 0;
 #ifdef ORBELIN_MAP_AVX2
-  if (InstructionSetLevel() >= kAvx2Level) done = MapSamplesAvx2(plane, table, n, mapped);
+  if (MapSamplesPath() == TVectorPath::Avx2) done = MapSamplesAvx2(plane, table, n, mapped);
 #endif
   MapSamplesPlain(plane + done, table, n - done, mapped + done);
 }

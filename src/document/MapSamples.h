@@ -3,7 +3,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "foundation/CpuLevel.h"
+
 namespace orbelin {
+
+// The path MapSamples and MapRangeSamples take at the current level: AVX2
+// gathers when the processor has AVX2, else the plain loops.
+TVectorPath MapSamplesPath();
 
 // Bytes a table needs past its 65536 entries: the vector path reads four
 // bytes at each sample's entry and keeps the first.

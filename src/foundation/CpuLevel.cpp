@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
@@ -34,10 +35,10 @@ int DetectLevel() {
 #if defined(__x86_64__) || defined(__i386__)
   int level = ComputeInstructionSetLevel(HardwareCpuid);
 #else
-  int level = 3;  // no vector paths off x86
+  int level = isSse2 - 1;  // no vector paths off x86
 #endif
   const char* noVector = std::getenv("ORBELIN_NOVECTOR");
-  if (noVector && std::strcmp(noVector, "1") == 0 && level > 3) level = 3;
+  if (noVector && std::strcmp(noVector, "1") == 0 && level >= isSse2) level = isSse2 - 1;
   return level;
 }
 
@@ -67,6 +68,7 @@ int ComputeInstructionSetLevel(const TCpuidSource& cpuid) {
       osSavesState && hasLeaf7 && Bit(leaf7.ebx, 5),   // AVX2
       osSavesState && hasLeaf7 && Bit(leaf7.ebx, 16),  // AVX-512F
   };
+  static_assert(std::size(chain) == isAvx512F, "one entry per level of TInstructionSet, in its order");
   int level = 0;
   for (bool present : chain) {
     if (!present) break;
@@ -83,5 +85,19 @@ int InstructionSetLevel() {
 }
 
 void SetInstructionSetLevelOverride(int level) { levelOverride.store(level, std::memory_order_relaxed); }
+
+const char* VectorPathName(TVectorPath path) {
+  switch (path) {
+    case TVectorPath::Plain:
+      return "plain";
+    case TVectorPath::Sse2:
+      return "SSE2";
+    case TVectorPath::Ssse3:
+      return "SSSE3";
+    case TVectorPath::Avx2:
+      return "AVX2";
+  }
+  return "?";
+}
 
 }  // namespace orbelin

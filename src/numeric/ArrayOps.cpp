@@ -15,12 +15,16 @@ namespace {
 // Read at every call so that a forced level takes effect at once; the kernels
 // fall back to their plain tail for arrays shorter than one vector.
 const TArrayKernels& Kernels() {
+  switch (ArrayOpsPath()) {
 #if defined(ORBELIN_X86_VECTOR_PATHS)
-  const int level = InstructionSetLevel();
-  if (level > 11) return arraykernels::kVector256Kernels;
-  if (level > 3) return arraykernels::kVector128Kernels;
+    case TVectorPath::Avx2:
+      return arraykernels::kVector256Kernels;
+    case TVectorPath::Sse2:
+      return arraykernels::kVector128Kernels;
 #endif
-  return arraykernels::kPlainKernels;
+    default:
+      return arraykernels::kPlainKernels;
+  }
 }
 
 void RequireSameSize(size_t a, size_t b) {
@@ -33,6 +37,14 @@ void ResizeLike(TWordDynArray& dest, const TWordDynArray& src) {
 }
 
 }  // namespace
+
+TVectorPath ArrayOpsPath() {
+#if defined(ORBELIN_X86_VECTOR_PATHS)
+  if (HasAvx2()) return TVectorPath::Avx2;
+  if (HasSse2()) return TVectorPath::Sse2;
+#endif
+  return TVectorPath::Plain;
+}
 
 void FillWords(TWordDynArray& a, uint16_t v) { Kernels().fillWords(a.data(), a.size(), v); }
 void FillBytes(TByteDynArray& a, uint8_t v) { Kernels().fillBytes(a.data(), a.size(), v); }

@@ -2,8 +2,8 @@
 // Element-wise operations on arrays of 8-, 16- and 32-bit integers. Every
 // image-sized loop of the program goes through these. Each operation has a
 // plain loop, which is the reference, and 128-bit and 256-bit vector paths;
-// the path is picked from InstructionSetLevel() at every call (above 3: 128-bit,
-// above 11: 256-bit) and all paths give exactly the same results.
+// the path is picked from the processor level at every call (SSE2: 128-bit,
+// AVX2: 256-bit) and all paths give exactly the same results.
 //
 // Operations taking two arrays "of the same length" raise EMathError with
 // "Arrays have different sizes." and change nothing when the lengths differ.
@@ -11,9 +11,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "foundation/CpuLevel.h"
 #include "foundation/Types.h"
 
 namespace orbelin {
+
+// The path every operation below takes at the current level.
+TVectorPath ArrayOpsPath();
 
 // ---- fills ---------------------------------------------------------------
 

@@ -332,6 +332,8 @@ int Minimum(const uint32_t* h, int lo, int hi) {
 // moments of the histogram has a lower level of fraction p0; the lower class
 // ends at the first bin whose cumulative fraction reaches p0. The result is
 // the bin after it.
+constexpr double kCountTolerance = 1e-9;  // relative to the sample count
+
 int Moments(const uint32_t* h, int lo, int hi) {
   double n = 0, m1 = 0, m2 = 0, m3 = 0;
   for (int i = lo; i <= hi; ++i) {
@@ -354,12 +356,17 @@ int Moments(const uint32_t* h, int lo, int hi) {
   const double z1 = 0.5 * (-c1 + std::sqrt(discriminant));
   if (z1 == z0) return kThresholdNone;
   const double p0 = (z1 - m1) / (z1 - z0);
+  // The counts are whole numbers; p0·n carries the rounding of the moments
+  // (two levels of 3 and 7 give 3.0000000000000004), so a count that close to
+  // it reaches it.
+  const double goal = p0 * n - kCountTolerance * n;
   uint64_t running = 0;
   for (int t = lo; t < hi; ++t) {
     running += h[t];
-    if (static_cast<double>(running) >= p0 * n) return t + 1;
+    if (static_cast<double>(running) >= goal) return t + 1;
   }
-  return kThresholdNone;
+  // Everything below the top bin is still short of p0: the top bin is the upper class.
+  return hi;
 }
 
 // 13. Largest between-class variance (Otsu) over the splits lo..t | t+1..hi.

@@ -54,6 +54,30 @@ uint16_t HighPercentileOf(const uint32_t* h, uint64_t k) {
 
 }  // namespace
 
+TPlaneHistogram::TPlaneHistogram(const TPlaneHistogram& other)
+    : bins_(other.bins_ ? std::make_unique<THistogram>(*other.bins_) : nullptr) {}
+
+TPlaneHistogram& TPlaneHistogram::operator=(const TPlaneHistogram& other) {
+  if (this != &other) bins_ = other.bins_ ? std::make_unique<THistogram>(*other.bins_) : nullptr;
+  return *this;
+}
+
+const THistogram& TPlaneHistogram::Bins() const {
+  static const THistogram kNoSamples{};
+  return bins_ ? *bins_ : kNoSamples;
+}
+
+THistogram& TPlaneHistogram::Bins() {
+  if (!bins_) bins_ = std::make_unique<THistogram>();  // value-initialised: zeros
+  return *bins_;
+}
+
+THistogram& TPlaneHistogram::Cleared() {
+  if (!bins_) return Bins();
+  ClearHistogram(*bins_);
+  return *bins_;
+}
+
 void ClearHistogram(THistogram& h) { h.fill(0); }
 void ClearHistogram(TCardinalDynArray& h) { FillInts(h, 0); }
 

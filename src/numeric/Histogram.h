@@ -2,14 +2,44 @@
 // The 65536-bin histogram of 16-bit samples kept for every channel plane, its
 // queries, and the reduction to fewer bins that the threshold methods work on.
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "foundation/Types.h"
 
 namespace orbelin {
 
-// Bin v counts the samples of value v. Held by value, never on its own on the heap.
+// Bin v counts the samples of value v.
 using THistogram = std::array<uint32_t, 65536>;
+
+// The histogram of one loaded plane. Its 256 KiB of bins exist only while
+// they are counted: a frame store sized for thousands of positions holds one
+// pointer per plane until a frame is loaded, and releasing the plane releases
+// them. Reading a histogram without bins sees zeros everywhere.
+class TPlaneHistogram {
+public:
+  TPlaneHistogram() = default;
+  TPlaneHistogram(const TPlaneHistogram& other);
+  TPlaneHistogram& operator=(const TPlaneHistogram& other);
+  TPlaneHistogram(TPlaneHistogram&&) noexcept = default;
+  TPlaneHistogram& operator=(TPlaneHistogram&&) noexcept = default;
+
+  bool HasBins() const { return bins_ != nullptr; }
+  static constexpr size_t size() { return 65536; }
+  uint32_t operator[](size_t v) const { return bins_ ? (*bins_)[v] : 0; }
+  // Writing a bin gives the histogram its (zeroed) bins first.
+  uint32_t& operator[](size_t v) { return Bins()[v]; }
+  // The bins, all zeros when there are none yet.
+  const THistogram& Bins() const;
+  THistogram& Bins();
+  // Every bin zero, ready for counting.
+  THistogram& Cleared();
+  void Release() { bins_.reset(); }
+
+private:
+  std::unique_ptr<THistogram> bins_;
+};
 
 // Every operation below also takes the histogram as a dynamic array; one that
 // does not hold 65536 bins raises EMathError ("Arrays have different sizes.").

@@ -32,9 +32,6 @@ struct TSse2Lanes {
 };
 #endif
 
-[[maybe_unused]] constexpr int kLevelSse2 = 4;
-[[maybe_unused]] constexpr int kLevelAvx2 = 12;  // AVX2 itself; level 11 is FMA, which does not imply it
-
 }  // namespace
 
 void Neighbourhood3x3Scalar(const TNeighbourhoodJob& job) { RunNeighbourhood<TScalarLanes>(job); }
@@ -43,13 +40,25 @@ void Neighbourhood3x3Scalar(const TNeighbourhoodJob& job) { RunNeighbourhood<TSc
 void Neighbourhood3x3Sse2(const TNeighbourhoodJob& job) { RunNeighbourhood<TSse2Lanes>(job); }
 #endif
 
-void Neighbourhood3x3(const TNeighbourhoodJob& job) {
+TVectorPath Neighbourhood3x3Path() {
 #ifdef ORBELIN_X86_VECTOR_PATHS
-  const int level = InstructionSetLevel();
-  if (level >= kLevelAvx2) return Neighbourhood3x3Avx2(job);
-  if (level >= kLevelSse2) return Neighbourhood3x3Sse2(job);
+  if (HasAvx2()) return TVectorPath::Avx2;
+  if (HasSse2()) return TVectorPath::Sse2;
 #endif
-  Neighbourhood3x3Scalar(job);
+  return TVectorPath::Plain;
+}
+
+void Neighbourhood3x3(const TNeighbourhoodJob& job) {
+  switch (Neighbourhood3x3Path()) {
+#ifdef ORBELIN_X86_VECTOR_PATHS
+    case TVectorPath::Avx2:
+      return Neighbourhood3x3Avx2(job);
+    case TVectorPath::Sse2:
+      return Neighbourhood3x3Sse2(job);
+#endif
+    default:
+      return Neighbourhood3x3Scalar(job);
+  }
 }
 
 }  // namespace orbelin::detail

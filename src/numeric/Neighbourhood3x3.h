@@ -4,6 +4,8 @@
 // the analysis uses. Samples outside the image count as `outside`.
 #include <cstdint>
 
+#include "foundation/CpuLevel.h"
+
 namespace orbelin::detail {
 
 enum class TNeighbourhood { Square, Cross };
@@ -23,6 +25,8 @@ struct TNeighbourhoodJob {
 
 // Picks the widest vector path the processor level allows.
 void Neighbourhood3x3(const TNeighbourhoodJob& job);
+// The path Neighbourhood3x3 takes at the current level.
+TVectorPath Neighbourhood3x3Path();
 
 // The individual paths; all give identical results. The vector ones exist on
 // x86-64 only, the AVX2 one runs only on processors that have it.

@@ -86,7 +86,7 @@ void TRoiGroup::Delete(int32_t index) {
 }
 
 void TRoiGroup::Clear() {
-  TUpdateScope update(*this);
+  TUpdateBracket update(*this);
   if (Count() > 0) InvalidateAll();
   for (TRegionOfInterest* region : regions_)
     if (std::find(detached_.begin(), detached_.end(), region) == detached_.end()) detached_.push_back(region);
@@ -95,6 +95,7 @@ void TRoiGroup::Clear() {
   dragRegion_ = nullptr;
   background_ = QImage();
   pendingRect_ = {};
+  update.End();
 }
 
 void TRoiGroup::FreeAll() {
@@ -135,30 +136,33 @@ void TRoiGroup::EndDragOf(const TRegionOfInterest* region) {
 // ---- selection -----------------------------------------------------------------
 
 void TRoiGroup::ClearSelection() {
-  TUpdateScope update(*this);
+  TUpdateBracket update(*this);
   selectedRegion_ = nullptr;
   for (TRegionOfInterest* region : regions_) region->SetSelected(false);
   if (OnSelect) OnSelect(*this, nullptr, -1);
+  update.End();
 }
 
 void TRoiGroup::Select(TRegionOfInterest* region) {
-  TUpdateScope update(*this);
+  TUpdateBracket update(*this);
   selectedRegion_ = nullptr;
   for (TRegionOfInterest* listed : regions_) {
     listed->SetSelected(listed == region);
     if (listed == region) selectedRegion_ = region;
   }
   if (OnSelect) OnSelect(*this, selectedRegion_, -1);
+  update.End();
 }
 
 void TRoiGroup::SelectIndex(int32_t index) { Select(index >= 0 && index < Count() ? Items(index) : nullptr); }
 
 void TRoiGroup::SelectPoint(int32_t index, int32_t pointIndex) {
-  TUpdateScope update(*this);
+  TUpdateBracket update(*this);
   SelectIndex(index);
   if (index < 0 || index >= Count()) RaiseErrorFmt<Exception>(kRoiIndexMessage, index);
   Items(index)->SetSelectedPoint(pointIndex);
   if (OnSelect) OnSelect(*this, Items(index), -1);
+  update.End();
 }
 
 // ---- repaint requests ----------------------------------------------------------

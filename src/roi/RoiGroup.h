@@ -10,9 +10,9 @@
 // destroyed.
 #include <QImage>
 #include <cstdint>
-#include <exception>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "foundation/ThreadSafeObject.h"
@@ -86,6 +86,28 @@ public:
   void BeginUpdate();
   void EndUpdate();
   void Flush();
+
+  // An update bracket over a block. End() closes it and reports the collected
+  // change, raising whatever the repaint handler raises. Leaving the block
+  // without End(), as an error passing through does, only releases the
+  // bracket: nothing is reported then, and nothing is ever raised from the
+  // destructor.
+  class TUpdateBracket {
+  public:
+    explicit TUpdateBracket(TRoiGroup& group) : group_(&group) { group.BeginUpdate(); }
+    ~TUpdateBracket() {
+      if (group_ != nullptr) group_->ReleaseUpdate();
+    }
+    void End() {
+      TRoiGroup* group = std::exchange(group_, nullptr);
+      if (group != nullptr) group->EndUpdate();
+    }
+    TUpdateBracket(const TUpdateBracket&) = delete;
+    TUpdateBracket& operator=(const TUpdateBracket&) = delete;
+
+  private:
+    TRoiGroup* group_;
+  };
   void InvalidateRegion(TRegionOfInterest* region);
   void InvalidateItem(int32_t index);
   void InvalidateAll();
@@ -124,27 +146,7 @@ public:
 private:
   friend class TRegionOfInterest;
 
-  // Opens the group's update bracket; on the way out it closes it, and when
-  // an error is passing through it only releases it without reporting.
-  class TUpdateScope {
-  public:
-    explicit TUpdateScope(TRoiGroup& group) : group_(group), errors_(std::uncaught_exceptions()) {
-      group_.BeginUpdate();
-    }
-    ~TUpdateScope() noexcept(false) {
-      if (std::uncaught_exceptions() > errors_)
-        group_.ReleaseUpdate();
-      else
-        group_.EndUpdate();
-    }
-    TUpdateScope(const TUpdateScope&) = delete;
-    TUpdateScope& operator=(const TUpdateScope&) = delete;
-
-  private:
-    TRoiGroup& group_;
-    int errors_;
-  };
-
+  // Closes the bracket without reporting.
   void ReleaseUpdate();
   static void SaveBounds(TRegionOfInterest& region);
   void DrawRegions(QPainter& canvas, const TRect* onlyWithin, const TRect& clip);

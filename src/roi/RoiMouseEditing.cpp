@@ -140,7 +140,7 @@ bool TRoiGroup::MouseDown(IRoiView* control, Qt::MouseButton button, const TShif
   TRegionOfInterest* region = Items(regionIndex);
   if (!region->Enabled()) actions &= kActSelect;
 
-  TUpdateScope update(*this);
+  TUpdateBracket update(*this);
   const Qt::KeyboardModifiers keys = EditingModifiers(shift);
   auto raiseEdit = [&](int32_t point) {
     if (OnDragging) OnDragging(region, point);
@@ -198,6 +198,7 @@ bool TRoiGroup::MouseDown(IRoiView* control, Qt::MouseButton button, const TShif
     }
     MouseMove(control, shift, viewX, viewY);
   }
+  update.End();
   return true;
 }
 
@@ -210,7 +211,7 @@ bool TRoiGroup::MouseMove(IRoiView* control, const TShiftState& shift, int32_t v
   lastY_ = at.y;
   lastValid_ = true;
 
-  TUpdateScope update(*this);
+  TUpdateBracket update(*this);
   if (dragRegion_ == nullptr) {
     int32_t pointIndex = -1;
     int32_t regionIndex = -1;
@@ -228,6 +229,7 @@ bool TRoiGroup::MouseMove(IRoiView* control, const TShiftState& shift, int32_t v
     dragMoved_ = true;
     if (OnDragging) OnDragging(dragRegion_, dragPoint_);
   }
+  update.End();
   return true;
 }
 

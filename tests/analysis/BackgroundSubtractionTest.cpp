@@ -126,5 +126,21 @@ TEST(BackgroundSubtractionTest, BothSidesAbove800HalveTwice) {
                 halfBackground[static_cast<size_t>(y / 2) * 850 + x / 2]);
 }
 
+// The pyramid's background is subtracted as it is enlarged; the result must be
+// plane − background exactly, odd sizes and nested pyramids included.
+TEST(BackgroundSubtractionTest, SubtractionEqualsPlaneMinusTheEstimate) {
+  const std::pair<int32_t, int32_t> sizes[] = {{1000, 600}, {1601, 3}, {801, 801}, {1701, 1699}, {800, 40}};
+  for (const auto& [w, h] : sizes) {
+    TWordDynArray plane = RandomPlane(w, h, static_cast<uint32_t>(w + h));
+    TWordDynArray background;
+    EstimateBackground(background, plane, w, h, 9);
+    TWordDynArray expected(plane.size());
+    for (size_t i = 0; i < plane.size(); ++i)
+      expected[i] = plane[i] >= background[i] ? static_cast<uint16_t>(plane[i] - background[i]) : 0;
+    SubtractBackground(plane, w, h, 9);
+    EXPECT_EQ(plane, expected) << w << "x" << h;
+  }
+}
+
 }  // namespace
 }  // namespace orbelin

@@ -5,9 +5,7 @@
 #include "FakeImageFiles.h"
 #include "document/Contrast.h"
 #include "document/ImageSet.h"
-#include "document/InterleaveBgr.h"
-#include "document/MapSamples.h"
-#include "foundation/CpuLevel.h"
+#include "numeric/ForcedLevel.h"
 
 namespace orbelin {
 namespace {
@@ -105,7 +103,7 @@ TEST_F(Composite, LookupTableAndFullRangeMapping) {
 TEST_F(Composite, WideRowsMatchAPerPixelMaximum) {
   // Rows longer than the kernel's blocks and not a multiple of its steps; the
   // slots mix one-component and several-component sources, first and later.
-  // Plain loops with tables (level 3), then this processor's own paths.
+  // Every boundary level of the vector paths this processor can run.
   constexpr int32_t width = 600, height = 3;
   std::vector<TWordDynArray> planes(4, TWordDynArray(width * height));
   for (size_t c = 0; c < planes.size(); ++c)
@@ -114,10 +112,11 @@ TEST_F(Composite, WideRowsMatchAPerPixelMaximum) {
   Open(planes, width, height);
   const std::pair<TColorSlot, int32_t> slots[] = {{csMagenta, 0}, {csRed, 1}, {csGreen, 2}, {csCyan, 3}};
   for (const auto& [slot, channel] : slots) set.SetSlotChannel(slot, channel);
-  for (int level : {3, -1}) {
-    SetInstructionSetLevelOverride(level);
-    ComposeFrame(set, image);
-    SetInstructionSetLevelOverride(-1);
+  for (int level : test::ForceableLevels()) {
+    {
+      const test::ForcedLevel forced(level);
+      ComposeFrame(set, image);
+    }
     ASSERT_EQ(image.Pixels.size(), size_t{width * height * 3});
     for (size_t i = 0; i < planes[0].size(); ++i) {
       const int blue = std::max(planes[0][i], planes[3][i]);
@@ -214,65 +213,6 @@ TEST(ContrastItems, NearestItemIsMarked) {
   } cases[] = {{-0.001, -1}, {0, 0}, {0.01, 100}, {0.999, 1000}, {0.0012, 10}, {0.07, 500}};
   for (const auto& c : cases)
     EXPECT_EQ(kContrastItemTags[static_cast<size_t>(NearestContrastItem(c.contrast))], c.tag) << c.contrast;
-}
-
-}  // namespace
-}  // namespace orbelin
-
-namespace orbelin {
-namespace {
-
-TEST(MapSamples, VectorPathEqualsThePlainLoop) {
-  // Every byte of the table distinct from its neighbours, so a gather that kept
-  // the wrong byte or put lanes out of order shows; samples reach both ends.
-  TByteDynArray table(65536 + kMapTablePadding, 0xEE);
-  for (size_t v = 0; v < 65536; ++v) table[v] = static_cast<uint8_t>(v * 7 + (v >> 8));
-  std::vector<uint16_t> samples(100);
-  for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<uint16_t>(i * 40503u + (i % 3 == 0 ? 65535 : 0));
-  samples[5] = 0;
-  samples[20] = 65535;
-  for (size_t width : {0u, 1u, 15u, 16u, 17u, 31u, 32u, 47u, 100u}) {
-    std::vector<uint8_t> expected(width + 8, 0xAB), actual(width + 8, 0xAB);
-    MapSamplesPlain(samples.data(), table.data(), width, expected.data());
-    MapSamples(samples.data(), table.data(), width, actual.data());
-    EXPECT_EQ(actual, expected) << width;
-  }
-}
-
-TEST(MapRangeSamples, EqualsTheRangeTableOnEverySample) {
-  // Both paths against FillRangeLut's table over all 65536 samples (plus an
-  // odd tail), for ordinary, one-wide, empty, inverted and full ranges.
-  std::vector<uint16_t> samples(65536 + 5);
-  for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<uint16_t>(i * 3);
-  const TDisplayRange ranges[] = {{100, 4100}, {500, 501},     {500, 500},     {900, 20},  {0, 65535},
-                                  {0, 1},      {65534, 65535}, {65535, 65535}, {1, 65534}, {0, 0}};
-  for (const TDisplayRange& range : ranges) {
-    TByteDynArray table;
-    FillRangeLut(range, table);
-    std::vector<uint8_t> expected(samples.size()), plain(samples.size()), vector(samples.size());
-    for (size_t i = 0; i < samples.size(); ++i) expected[i] = table[samples[i]];
-    const TRangeMapping mapping = RangeMappingOf(range.Low, range.High);
-    MapRangeSamplesPlain(samples.data(), mapping, samples.size(), plain.data());
-    MapRangeSamples(samples.data(), mapping, samples.size(), vector.data());
-    EXPECT_EQ(plain, expected) << range.Low << " " << range.High;
-    EXPECT_EQ(vector, expected) << range.Low << " " << range.High;
-  }
-}
-
-TEST(InterleaveBgr, VectorPathEqualsThePlainLoop) {
-  // Widths around the 16-pixel step, with output guards to catch stray writes.
-  for (size_t width : {0u, 1u, 15u, 16u, 17u, 33u, 47u, 64u, 100u}) {
-    std::vector<uint8_t> components(3 * width);
-    for (size_t i = 0; i < components.size(); ++i) components[i] = static_cast<uint8_t>(i * 37 + 11);
-    const uint8_t* blue = components.data();
-    std::vector<uint8_t> expected(3 * width + 8, 0xAB), actual(3 * width + 8, 0xAB);
-    InterleaveBgrPlain(blue, blue + width, blue + 2 * width, width, expected.data());
-    InterleaveBgr(blue, blue + width, blue + 2 * width, width, actual.data());
-    EXPECT_EQ(actual, expected) << width;
-    if (width > 0) {
-      EXPECT_EQ(expected[3 * width - 1], blue[3 * width - 1]);  // last red byte
-    }
-  }
 }
 
 }  // namespace

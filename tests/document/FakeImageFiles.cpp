@@ -71,7 +71,9 @@ TFakeImageFiles::TFakeImageFiles() {
                              int32_t& height, int32_t& planeCount, double& pixelSize) {
     plane.clear();
     auto found = images_.find(fileName);
-    if (found == images_.end() || viaReader_[fileName]) return false;
+    // Only looks: the image set reads planes of several files at once.
+    const auto via = viaReader_.find(fileName);
+    if (found == images_.end() || via == viaReader_.end() || via->second) return false;
     const TFakeImage& image = found->second;
     width = image.Width;
     height = image.Height;

@@ -54,6 +54,24 @@ TEST(InstructionSetLevel, FollowsTheChainUntilTheFirstGap) {
   for (const auto& c : cases) EXPECT_EQ(ComputeInstructionSetLevel(c.cpu.Source()), c.level) << c.what;
 }
 
+// Each named check is true from its own level of the chain on, and not one below.
+TEST(InstructionSetLevel, NamedChecksStartAtTheirOwnLevel) {
+  const struct {
+    const char* name;
+    bool (*check)();
+    int level;
+  } checks[] = {{"SSE2", HasSse2, 4},    {"SSE3", HasSse3, 5},    {"SSSE3", HasSsse3, 6},
+                {"SSE4.1", HasSse41, 7}, {"SSE4.2", HasSse42, 8}, {"AVX", HasAvx, 9},
+                {"FMA", HasFma, 11},     {"AVX2", HasAvx2, 12},   {"AVX-512F", HasAvx512F, 13}};
+  for (const auto& c : checks) {
+    SetInstructionSetLevelOverride(c.level - 1);
+    EXPECT_FALSE(c.check()) << c.name << " at level " << c.level - 1;
+    SetInstructionSetLevelOverride(c.level);
+    EXPECT_TRUE(c.check()) << c.name << " at level " << c.level;
+  }
+  SetInstructionSetLevelOverride(-1);
+}
+
 TEST(InstructionSetLevel, OverrideIsProcessWideAndRestorable) {
   const int detected = InstructionSetLevel();
   SetInstructionSetLevelOverride(2);

@@ -245,11 +245,11 @@ TEST(ArrayPaths, EveryVectorPathEqualsThePlainLoop) {
     for (const Operands& operands : all) {
       Outcome reference;
       {
-        ForcedLevel plain(3);
+        ForcedLevel plain(isSse2 - 1);
         reference = operation.run(operands);
       }
       for (int level : levels) {
-        if (level == 3) continue;
+        if (level < isSse2) continue;
         ForcedLevel forced(level);
         const Outcome outcome = operation.run(operands);
         if (outcome != reference) {

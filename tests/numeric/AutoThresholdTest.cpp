@@ -77,6 +77,25 @@ TEST(AutoThreshold, HandCheckedResults) {
   }
 }
 
+// Two occupied levels: the lower class holds exactly the lower level's count,
+// which the moments must find although p0·n comes out a hair above it.
+TEST(AutoThreshold, MomentsSplitTwoLevelsAfterTheLowerOne) {
+  struct Case {
+    int lowBin;
+    uint32_t lowCount;
+    int highBin;
+    uint32_t highCount;
+  };
+  const Case cases[] = {{100, 1, 101, 100}, {100, 3, 101, 7},   {100, 2, 101, 1000}, {100, 4, 101, 300},
+                        {100, 300, 101, 1}, {100, 50, 101, 50}, {10, 3, 20, 7},      {0, 1, 65535, 300}};
+  for (const Case& c : cases) {
+    const auto h = MakeHistogram({{c.lowBin, c.lowCount}, {c.highBin, c.highCount}});
+    for (int b : kBits)
+      EXPECT_EQ(AutoThreshold(b, *h, kThresholdMoments), c.lowBin + (b == 8 && c.highBin - c.lowBin > 255 ? 256 : 1))
+          << c.lowCount << " at " << c.lowBin << ", " << c.highCount << " at " << c.highBin << ", b " << b;
+  }
+}
+
 TEST(AutoThreshold, ReducedResultsMapBackToFullBins) {
   // Bins 1..1000 reduce to 250 bins of 4 from 1: reduced bins 0 and 249.
   const auto h = MakeHistogram({{1, 3}, {1000, 5}});

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <type_traits>
 
 #include "foundation/Exceptions.h"
 #include "roi/RoiDot.h"
@@ -193,6 +194,49 @@ TEST(RoiGroup, IndexErrorsAndHandlerFailure) {
   EXPECT_THROW(polyline->Offset(1, 1), std::runtime_error);
   EXPECT_FALSE(group.InvalidatePending());
   EXPECT_EQ(group.UpdateCount(), 0);
+  group.OnInvalidate = nullptr;
+}
+
+// No destructor of the group's update bracket raises: End() reports (and
+// passes on the handler's error), leaving the block without it only releases.
+TEST(RoiGroup, UpdateBracketReportsOnEndAndOnlyReleasesOtherwise) {
+  static_assert(std::is_nothrow_destructible_v<TRoiGroup::TUpdateBracket>);
+  TRoiGroup group;
+  auto* polyline = MakePolyline(&group, {{0, 0}, {5, 0}, {5, 5}});
+  TInvalidateLog log;
+  log.Attach(group);
+
+  try {
+    TRoiGroup::TUpdateBracket update(group);
+    polyline->Offset(1, 1);
+    throw std::runtime_error("edit failed");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(group.UpdateCount(), 0);
+  EXPECT_TRUE(log.rects.empty());
+  EXPECT_TRUE(group.InvalidatePending());  // reported with the next change
+
+  {
+    TRoiGroup::TUpdateBracket update(group);
+    polyline->Offset(1, 1);
+    update.End();
+    EXPECT_EQ(log.rects.size(), 1u);
+    update.End();  // a second End does nothing
+  }
+  EXPECT_EQ(group.UpdateCount(), 0);
+  EXPECT_EQ(log.rects.size(), 1u);
+
+  // The handler's error leaves End, and the bracket, closed once, stays closed.
+  group.OnInvalidate = [](TRoiGroup&, const TRect&) { throw std::runtime_error("repaint failed"); };
+  {
+    TRoiGroup::TUpdateBracket update(group);
+    polyline->Offset(1, 1);
+    EXPECT_THROW(update.End(), std::runtime_error);
+  }
+  EXPECT_EQ(group.UpdateCount(), 0);
+  EXPECT_THROW(group.Select(polyline), std::runtime_error);
+  EXPECT_EQ(group.UpdateCount(), 0);
+  EXPECT_EQ(group.SelectedRegion(), polyline);
   group.OnInvalidate = nullptr;
 }
 
