@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "document/CropWindowLink.h"
 #include "document/PlainCellShapes.h"
 #include "foundation/Exceptions.h"
 
@@ -195,9 +196,11 @@ void TDocument::ImagesReplaced() {
   selectedCell_ = -1;
   resultsNotExported_ = false;
   pending_.images = pending_.channels = pending_.frame = pending_.cells = pending_.display = true;
+  if (cropLink_) cropLink_->ImagesReplaced();
 }
 
 void TDocument::OpenFiles(const std::vector<std::string>& paths) {
+  if (RestoredSavedView(paths)) return;
   if (paths.empty()) return;
   TOperation operation(*this);
   SetMouseMode(kDrawCellsMode);

@@ -30,6 +30,8 @@
 #include "document/CellShapes.h"
 #include "document/ChannelDisplay.h"
 #include "document/Composite.h"
+#include "document/DisplayState.h"
+#include "document/DisplayStateRestore.h"
 #include "document/DocumentObserver.h"
 #include "document/FrameAnalyser.h"
 #include "document/ImageSet.h"
@@ -47,6 +49,8 @@ inline constexpr const char* kResultsNotExportedQuestion =
 // Mouse modes of the view.
 inline constexpr uint8_t kDrawCellsMode = 0;
 inline constexpr uint8_t kBackgroundRectMode = 1;
+
+class TCropWindowLink;
 
 class TDocument {
 public:
@@ -267,6 +271,25 @@ public:
   // New parameters make every cell need analysis.
   void SetAnalysisParameters(const TAnalysisParameters& parameters);
 
+  // --- The display state of saved pictures (DocumentDisplayState.cpp) -------
+  // The crop window as the document reaches it; not owned, null for none.
+  // Told at once whenever images are opened or closed.
+  void SetCropWindowLink(TCropWindowLink* link) { cropLink_ = link; }
+  TCropWindowLink* CropWindowLink() const { return cropLink_; }
+  // What a saved PNG records of the view: channel 0's file, the frame, the
+  // contrast, every channel's range and gamma, the slots and, while the crop
+  // window exists, its rectangle and scale bar.
+  TDisplayState DisplayState() const;
+  // Its text for the PNG chunk; the crop lines only with withCropLines (the
+  // crop window's own save) and while the crop window exists.
+  std::string DisplayStateText(bool withCropLines) const;
+  // Re-opens the file a PNG's saved state names and puts the view back as it
+  // was saved, rendering once. False when the PNG carries no state, the named
+  // file is missing or gives no channel, or the restore would go round in a
+  // circle (a state naming its own PNG, PNGs naming each other): OpenFiles
+  // then opens the PNG as a picture.
+  bool RestoreDisplayState(const std::string& png);
+
   // --- Messages and results ------------------------------------------------
   // A message for the status bar (observers' StatusText).
   void SetStatusText(const std::string& text);
@@ -305,6 +328,9 @@ private:
   // mode (the objects shown changed) or just repaint (markers are ROIs).
   void AnalyseCurrentAfterEdit(bool force);
   void MarkAllCellsForAnalysis();
+  // OpenFiles' first step: a lone ".png" (any case) with a saved state that
+  // restores. True when it did, and nothing else is to be opened.
+  bool RestoredSavedView(const std::vector<std::string>& paths);
 
   TImageSet set_;
   TAnalysisParameters parameters_;
@@ -332,6 +358,10 @@ private:
   bool addingPoints_ = false;
   int32_t selectedCell_ = -1;
   bool resultsNotExported_ = false;
+
+  TCropWindowLink* cropLink_ = nullptr;
+  // The PNGs whose states are being restored; nested restores share it.
+  TRestoreVisits restoreVisits_;
 };
 
 // The guards may raise from their destructors (a render, an observer) only
