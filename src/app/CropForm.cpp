@@ -66,7 +66,8 @@ TSillyCropForm::~TSillyCropForm() {
 
 void TSillyCropForm::LoadValues() {
   BeginChange();
-  const TCropSettings& stored = memory_.Settings;
+  // A copy: each setter below records its value in the memory at once.
+  const TCropSettings stored = memory_.Settings;
   if (stored.CropWidth <= 0) {
     SetCropWidth(ParseCropEdit(leWidth_->text().toStdString()).value_or(frame_.CropWidth()), false);
     SetCropHeight(ParseCropEdit(leHeight_->text().toStdString()).value_or(frame_.CropHeight()), false);
@@ -130,23 +131,12 @@ void TSillyCropForm::WriteEdit(QLineEdit* edit, const std::string& text) {
   if (edit->text() != value) edit->setText(value);
 }
 
-void TSillyCropForm::Remember() {
-  memory_.Settings.CropWidth = frame_.CropWidth();
-  memory_.Settings.CropHeight = frame_.CropHeight();
-  memory_.Settings.AddScaleBar = frame_.ScaleBarOn();
-  memory_.Settings.ScaleBarMicrons = frame_.ScaleBarMicrons();
-  memory_.Settings.ScaleBarPixels = frame_.ScaleBarPixels();
-  memory_.CentreX = frame_.CentreX();
-  memory_.CentreY = frame_.CentreY();
-  memory_.Rotation = frame_.Rotation();
-}
-
 void TSillyCropForm::SetCropWidth(int32_t value, bool updateControls) {
   const bool changed = frame_.SetCropWidth(value);
   if (updateControls) WriteEdit(leWidth_, CropEditText(frame_.CropWidth()));
   FitToPicture();
   if (!changed) return;
-  Remember();
+  memory_.Settings.CropWidth = frame_.CropWidth();
   RequestRecompute();
 }
 
@@ -155,7 +145,7 @@ void TSillyCropForm::SetCropHeight(int32_t value, bool updateControls) {
   if (updateControls) WriteEdit(leHeight_, CropEditText(frame_.CropHeight()));
   FitToPicture();
   if (!changed) return;
-  Remember();
+  memory_.Settings.CropHeight = frame_.CropHeight();
   RequestRecompute();
 }
 
@@ -165,7 +155,7 @@ void TSillyCropForm::SetCentreX(int32_t value, bool updateControls) {
   const QSignalBlocker block(tbX_);
   tbX_->setValue(frame_.CentreX());
   if (!changed) return;
-  Remember();
+  memory_.CentreX = frame_.CentreX();
   RequestRecompute();
 }
 
@@ -175,7 +165,7 @@ void TSillyCropForm::SetCentreY(int32_t value, bool updateControls) {
   const QSignalBlocker block(tbY_);
   tbY_->setValue(frame_.CentreY());
   if (!changed) return;
-  Remember();
+  memory_.CentreY = frame_.CentreY();
   RequestRecompute();
 }
 
@@ -185,7 +175,7 @@ void TSillyCropForm::SetRotation(int32_t hundredths, bool updateControls) {
   const QSignalBlocker block(tbRotate_);
   tbRotate_->setValue(frame_.Rotation());
   if (!changed) return;
-  Remember();
+  memory_.Rotation = frame_.Rotation();
   RequestRecompute();
 }
 
@@ -198,7 +188,7 @@ void TSillyCropForm::SetScaleBarOn(bool on, bool updateControls) {
   cbSbarSize_->setEnabled(frame_.ScaleBarOn());
   cbSBarWidth_->setEnabled(frame_.ScaleBarOn());
   if (!changed) return;
-  Remember();
+  memory_.Settings.AddScaleBar = frame_.ScaleBarOn();
   ShowPicture();
 }
 
@@ -209,7 +199,7 @@ void TSillyCropForm::SetScaleBarMicrons(int32_t value, bool updateControls) {
     cbSbarSize_->setCurrentIndex(static_cast<int>(NearestItemIndex(kScaleBarMicronItems, frame_.ScaleBarMicrons())));
   }
   if (!changed) return;
-  Remember();
+  memory_.Settings.ScaleBarMicrons = frame_.ScaleBarMicrons();
   ShowPicture();
 }
 
@@ -220,8 +210,13 @@ void TSillyCropForm::SetScaleBarPixels(int32_t value, bool updateControls) {
     cbSBarWidth_->setCurrentIndex(static_cast<int>(NearestItemIndex(kScaleBarPixelItems, frame_.ScaleBarPixels())));
   }
   if (!changed) return;
-  Remember();
+  memory_.Settings.ScaleBarPixels = frame_.ScaleBarPixels();
   ShowPicture();
+}
+
+TCropSettings TSillyCropForm::CurrentSettings() const {
+  return {ToTRect(geometry()), frame_.CropWidth(),       frame_.CropHeight(),
+          frame_.ScaleBarOn(), frame_.ScaleBarMicrons(), frame_.ScaleBarPixels()};
 }
 
 TCropDisplay TSillyCropForm::CropDisplay() const {
@@ -329,8 +324,10 @@ QString TSillyCropForm::SaveImage() {
 }
 
 void TSillyCropForm::closeEvent(QCloseEvent* event) {
-  memory_.Settings.FormRect = ToTRect(geometry());
-  Remember();
+  memory_.Settings = CurrentSettings();
+  memory_.CentreX = frame_.CentreX();
+  memory_.CentreY = frame_.CentreY();
+  memory_.Rotation = frame_.Rotation();
   editTimer_.stop();
   updateTimer_.stop();
   if (OnClosed) OnClosed();

@@ -86,6 +86,8 @@ public:
   void BeginChange();
   void EndChange();
   TCropDisplay CropDisplay() const;
+  // The values the settings keep, the window's place included.
+  TCropSettings CurrentSettings() const;
 
   // --- Recomputation ---
   // Waiting for the 40 ms timer.
@@ -153,7 +155,6 @@ private:
   // (within the screen; the view scrolls beyond it).
   void FitToPicture();
   void RequestRecompute();
-  void Remember();
   void ShowPicture();
   void ApplyEdit(QLineEdit* edit, bool writeBack);
   void EditTyped(QLineEdit* edit);

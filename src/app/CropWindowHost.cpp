@@ -1,6 +1,5 @@
 #include "app/CropWindowHost.h"
 
-#include "app/SettingsStore.h"
 #include "document/Document.h"
 
 namespace orbelin {
@@ -19,11 +18,7 @@ TCropWindowHost::~TCropWindowHost() {
   }
 }
 
-TCropSettings TCropWindowHost::Settings() const {
-  TCropSettings settings = memory_.Settings;
-  if (window_) settings.FormRect = ToTRect(window_->geometry());
-  return settings;
-}
+TCropSettings TCropWindowHost::Settings() const { return window_ ? window_->CurrentSettings() : memory_.Settings; }
 
 TSillyCropForm* TCropWindowHost::Window() const { return window_.data(); }
 
