@@ -299,15 +299,27 @@ std::optional<int32_t> TSillyCropForm::ScaleBarLength() const {
   return orbelin::ScaleBarLength(frame_.ScaleBarMicrons(), pixelSize);
 }
 
+std::optional<TRect> TSillyCropForm::ScaleBarPlace() const {
+  const std::optional<int32_t> length = ScaleBarLength();
+  if (!frame_.ScaleBarOn() || !length) return std::nullopt;
+  const TRect place = ScaleBarRect(*length, frame_.ScaleBarPixels(), frame_.CropWidth(), frame_.CropHeight());
+  if (!ScaleBarFits(place, frame_.CropWidth(), frame_.CropHeight())) return std::nullopt;
+  return place;
+}
+
 QString TSillyCropForm::ScaleBarNote() const {
-  return frame_.ScaleBarOn() && !ScaleBarLength() ? QString::fromUtf8(kScaleBarUnknownPixelSize) : QString();
+  if (!frame_.ScaleBarOn()) return {};
+  if (!ScaleBarLength()) return QString::fromUtf8(kScaleBarUnknownPixelSize);
+  if (!ScaleBarPlace()) return QString::fromUtf8(kScaleBarTooLong);
+  return {};
 }
 
 TBgrImage TSillyCropForm::OutputPicture() const {
   TBgrImage picture = crop_;
-  if (frame_.ScaleBarOn())
-    if (const std::optional<int32_t> length = ScaleBarLength())
-      DrawScaleBar(picture, ScaleBarRect(*length, frame_.ScaleBarPixels(), picture.Width, picture.Height));
+  // The bar's place follows the values at once; the picture follows after the pause.
+  if (const std::optional<TRect> place = ScaleBarPlace();
+      place && picture.Width == frame_.CropWidth() && picture.Height == frame_.CropHeight())
+    DrawScaleBar(picture, *place);
   return picture;
 }
 

@@ -100,11 +100,14 @@ public:
   void RenderCrop();
 
   // --- Output ---
-  // The cut-out with the scale bar drawn in (the bar only when the pixel size is known).
+  // The cut-out with the scale bar drawn in (when it can be, see ScaleBarPlace).
   TBgrImage OutputPicture() const;
   // The scale bar's length in pixels; nothing while the pixel size is unknown.
   std::optional<int32_t> ScaleBarLength() const;
-  // Shown instead of a bar while the scale bar is on and the pixel size unknown; else empty.
+  // Where the bar goes in the output picture; nothing while it is off, the
+  // pixel size is unknown or the bar does not fit into the picture.
+  std::optional<TRect> ScaleBarPlace() const;
+  // Shown instead of a bar while the scale bar is on but cannot be drawn; else empty.
   QString ScaleBarNote() const;
   void CopyImage();
   // The save dialog, then the output picture; a PNG carries the display

@@ -107,9 +107,10 @@ void TSillyCropForm::CreateControls() {
 
   viewArea_ = new QScrollArea(this);
   viewArea_->setFrameShape(QFrame::NoFrame);
-  viewArea_->setBackgroundRole(QPalette::Dark);
   view_ = new TCropPictureView();
   view_->setObjectName(QStringLiteral("Image1"));
+  // The view fills the area and is at least as large as the picture, which it shows at its top left.
+  viewArea_->setWidgetResizable(true);
   viewArea_->setWidget(view_);
   LayOut();
 }
@@ -160,7 +161,7 @@ void TSillyCropForm::LayOut() {
 }
 
 void TSillyCropForm::FitToPicture() {
-  view_->setFixedSize(frame_.CropWidth(), frame_.CropHeight());
+  view_->setMinimumSize(frame_.CropWidth(), frame_.CropHeight());
   QSize wanted(frame_.CropWidth() + 2 * kViewLeft, frame_.CropHeight() + kViewTop + kMargin);
   if (const QScreen* shown = screen()) {
     // Leave room for the window's frame; the view scrolls what does not fit.

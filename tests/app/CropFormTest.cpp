@@ -215,6 +215,13 @@ private slots:
     QCOMPARE(form.Frame().ScaleBarMicrons(), 20);
     QCOMPARE(form.Frame().ScaleBarPixels(), 2);
     QCOMPARE(ChangedArea(form.OutputPicture(), plain).size(), QSize(200, 2));
+
+    // A bar that would be cut at the picture's edge is not drawn: the window says why.
+    form.ScaleBarSizeBox()->setCurrentIndex(6);  // "100 µm": 1000 pixels
+    QCOMPARE(form.ScaleBarLength(), std::optional<int32_t>(1000));
+    QCOMPARE(form.OutputPicture().Pixels, plain.Pixels);
+    QCOMPARE(form.ScaleBarNote(), QString::fromUtf8(kScaleBarTooLong));
+    QCOMPARE(form.View()->Note(), form.ScaleBarNote());
   }
 
   void unknownPixelSizeSaysSoInsteadOfABar() {
