@@ -9,6 +9,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 
+#include "app/CropMemory.h"
 #include "app/CropPictureView.h"
 #include "app/ImageExportCommands.h"
 #include "app/ResultCommands.h"

@@ -9,8 +9,8 @@
 // the corners and the sampling come from document/CropGeometry.h.
 //
 // It exists only while shown; TCropWindowHost (CropWindowHost.h) creates it
-// and keeps its values between showings in a TCropMemory. Destroy it before
-// the ROI group and the document.
+// and keeps its values between showings in a TCropMemory (CropMemory.h).
+// Destroy it before the ROI group and the document.
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
@@ -21,7 +21,6 @@
 #include "document/CropGeometry.h"
 #include "document/DisplayState.h"
 #include "document/DocumentObserver.h"
-#include "document/SettingsModel.h"
 
 class QCheckBox;
 class QComboBox;
@@ -38,15 +37,8 @@ class TDocument;
 class TRoiGroup;
 class TRoiPolyline;
 class TCropPictureView;
-
-// What the crop window keeps between two showings: the settings that last
-// across runs, and the centre and rotation that last for the run.
-struct TCropMemory {
-  TCropSettings Settings;              // no crop size stored while CropWidth <= 0
-  int32_t CentreX = kCropCentreUnset;  // unset: the window recentres on the image
-  int32_t CentreY = kCropCentreUnset;
-  int32_t Rotation = -1;  // -1: none stored (reads as 0)
-};
+struct TCropMemory;
+struct TCropSettings;
 
 class TSillyCropForm : public QWidget, private TDocumentObserver {
 public:

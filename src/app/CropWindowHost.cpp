@@ -1,11 +1,12 @@
 #include "app/CropWindowHost.h"
 
+#include "app/CropMemory.h"
 #include "document/Document.h"
 
 namespace orbelin {
 
 TCropWindowHost::TCropWindowHost(TDocument& document, TRoiGroup& group, QWidget* mainWindow)
-    : document_(document), group_(group), mainWindow_(mainWindow) {
+    : document_(document), group_(group), mainWindow_(mainWindow), memory_(std::make_unique<TCropMemory>()) {
   document_.SetCropWindowLink(this);
 }
 
@@ -18,13 +19,15 @@ TCropWindowHost::~TCropWindowHost() {
   }
 }
 
-TCropSettings TCropWindowHost::Settings() const { return window_ ? window_->CurrentSettings() : memory_.Settings; }
+void TCropWindowHost::SetSettings(const TCropSettings& settings) { memory_->Settings = settings; }
+
+TCropSettings TCropWindowHost::Settings() const { return window_ ? window_->CurrentSettings() : memory_->Settings; }
 
 TSillyCropForm* TCropWindowHost::Window() const { return window_.data(); }
 
 TSillyCropForm* TCropWindowHost::Prepare() {
   if (!window_) {
-    window_ = new TSillyCropForm(document_, group_, memory_, mainWindow_.data());
+    window_ = new TSillyCropForm(document_, group_, *memory_, mainWindow_.data());
     // Closed means gone for the program, although Qt deletes it a moment later.
     window_->OnClosed = [this] { window_ = nullptr; };
     window_->OnDestroyed = [this] {
@@ -53,7 +56,7 @@ std::optional<TCropDisplay> TCropWindowHost::CropDisplay() const {
 }
 
 void TCropWindowHost::ImagesReplaced() {
-  memory_.CentreX = memory_.CentreY = kCropCentreUnset;
+  memory_->CentreX = memory_->CentreY = kCropCentreUnset;
   if (window_) window_->Setup();
 }
 

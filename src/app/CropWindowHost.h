@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 #include "app/CropForm.h"
 #include "document/CropWindowLink.h"
@@ -45,9 +46,8 @@ public:
 
   // The values the settings keep across runs; Settings reads an open window's
   // current ones.
-  void SetSettings(const TCropSettings& settings) { memory_.Settings = settings; }
+  void SetSettings(const TCropSettings& settings);
   TCropSettings Settings() const;
-  const TCropMemory& Memory() const { return memory_; }
 
   // A new window exists (not shown yet); the main window remembers it and
   // disables "Crop image" and "Copy image".
@@ -77,7 +77,7 @@ private:
   TDocument& document_;
   TRoiGroup& group_;
   QPointer<QWidget> mainWindow_;
-  TCropMemory memory_;
+  std::unique_ptr<TCropMemory> memory_;
   QPointer<TSillyCropForm> window_;
 };
 

@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include "ToolWindowsSupport.h"
+#include "app/CropMemory.h"
 #include "app/CropPictureView.h"
 #include "app/CropWindowHost.h"
 #include "app/ImageExportCommands.h"

@@ -7,6 +7,7 @@
 #include "analysis/ProgramDocument.h"
 #include "app/CropPictureView.h"
 #include "app/CropWindowHost.h"
+#include "app/HistogramForm.h"
 #include "app/ImageExportCommands.h"
 #include "fixtures/PngFiles.h"
 #include "roi/RoiGroup.h"
@@ -76,8 +77,17 @@ private slots:
     QVERIFY(SamePixels(png.toStdString(), saved));
 
     rig.document->CloseImages();
+    THistogramForm histograms(*rig.document, nullptr);
     rig.document->OpenFiles({png.toStdString()});
     QCOMPARE(rig.document->FirstFileName(), rig.Field());
+    // The histogram window shows the restored ranges, not the global contrast.
+    QCOMPARE(histograms.Panels().Count(), 3);
+    QVERIFY(!histograms.Panels()[0].UseGlobal());
+    QCOMPARE(int(histograms.Panels()[0].Min()), 180);
+    QCOMPARE(int(histograms.Panels()[0].Max()), 2900);
+    QCOMPARE(histograms.Panels()[2].Gamma(), 1.8);
+    QVERIFY(histograms.Panels()[1].UseGlobal());
+    QCOMPARE(histograms.Panels().Global().Contrast, 0.005);
     QCOMPARE(rig.document->ChannelCount(), 3);
     QCOMPARE(rig.document->Contrast(), 0.005);
     QVERIFY(rig.document->ChannelDisplay(0) == (TChannelDisplay{false, 180, 2900, 0.7}));
