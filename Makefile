@@ -14,9 +14,16 @@ setup:
 build:
 	@ORBELIN_PRESET=$(PRESET) scripts/setup
 
-# make run [FILE=path]: build and start Orbelin, optionally opening a file.
+# make run [FILE=path]: build and start Orbelin on FILE, or on the demo field
+# (a synthetic three-channel image written into the build folder at first run).
+DEMO := $(BUILD)/demo
 run: build
-	@$(BUILD)/src/app/orbelin $(FILE)
+	@if [ -n "$(FILE)" ]; then \
+	  $(BUILD)/src/app/orbelin "$(FILE)"; \
+	else \
+	  test -f $(DEMO)/cell-B.tif || $(BUILD)/src/cli/orbelin-cli demo $(DEMO) --size 1024 --cells 12 >/dev/null; \
+	  $(BUILD)/src/app/orbelin $(DEMO)/cell-B.tif; \
+	fi
 
 # make test: build, then every test with ctest's summary at the end.
 test: build

@@ -1,6 +1,9 @@
 // Reading one plane of a large grey stack against reading the same bytes with
 // one pread: the reader's own work (directories, entries, layout) must stay small.
+// And an LZW plane through the libtiff-based reader against libtiff decoding
+// its strips alone: the reader's page switch and conversion must stay small.
 #include <fcntl.h>
+#include <tiffio.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -11,7 +14,9 @@
 #include <vector>
 
 #include "BenchSummary.h"
+#include "fixtures/LibTiffWriter.h"
 #include "foundation/Stream.h"
+#include "readers/tiff/LibTiffReader.h"
 #include "readers/tiff/TiffImage.h"
 
 namespace {
@@ -111,16 +116,71 @@ void BM_PreadPlane(benchmark::State& state) {
 }
 BENCHMARK(BM_PreadPlane)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Two LZW pages of 2048 × 2048 16-bit samples in strips of 16 rows with the
+// horizontal predictor, as acquisition software writes them.
+const std::string& LzwPath() {
+  static const std::string path = [] {
+    const std::string file = (std::filesystem::temp_directory_path() / "orbelin-lzw-bench.tif").string();
+    orbelin::fixtures::TLibTiffOptions options;
+    options.compression = COMPRESSION_LZW;
+    options.predictor = PREDICTOR_HORIZONTAL;
+    options.rowsPerStrip = kRowsPerStrip;
+    std::vector<std::vector<double>> pages(2, std::vector<double>(size_t{kWidth} * kHeight));
+    for (size_t p = 0; p < pages.size(); ++p)
+      for (size_t i = 0; i < pages[p].size(); ++i)
+        pages[p][i] =
+            static_cast<double>((p * 1000 + (i % kWidth) * 7 + (i / kWidth) * 13 + (i * 2654435761u >> 28)) % 4096);
+    orbelin::fixtures::WriteLibTiff(file, options, kWidth, kHeight, pages);
+    return file;
+  }();
+  return path;
+}
+
+// Alternates the two pages, so every read switches directory as browsing frames does.
+void BM_LibTiffReaderLzwPlane(benchmark::State& state) {
+  orbelin::TLibTiffReader reader;
+  reader.Open(LzwPath());
+  orbelin::TWordDynArray plane;
+  int page = 0;
+  for (auto _ : state) {
+    if (!reader.ReadImage(page, plane)) state.SkipWithError("plane not read");
+    page = 1 - page;
+    benchmark::DoNotOptimize(plane.data());
+  }
+}
+BENCHMARK(BM_LibTiffReaderLzwPlane)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LibTiffDecodeLzwPlane(benchmark::State& state) {
+  TIFF* tif = TIFFOpen(LzwPath().c_str(), "r");
+  std::vector<uint16_t> plane(size_t{kWidth} * kHeight);
+  const tmsize_t stripBytes = TIFFStripSize(tif);
+  for (auto _ : state) {
+    auto* out = reinterpret_cast<uint8_t*>(plane.data());
+    for (uint32_t s = 0; s < TIFFNumberOfStrips(tif); ++s)
+      if (TIFFReadEncodedStrip(tif, s, out + s * static_cast<size_t>(stripBytes), stripBytes) != stripBytes)
+        state.SkipWithError("strip not decoded");
+    benchmark::DoNotOptimize(plane.data());
+  }
+  TIFFClose(tif);
+}
+BENCHMARK(BM_LibTiffDecodeLzwPlane)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 
 int main(int argc, char** argv) {
   StackPath();
+  LzwPath();
   auto& results = orbelin::bench::RunAll(argc, argv);
   const double reader = results.MedianNs("BM_ReadTiffPlane");
   const double pread = results.MedianNs("BM_PreadPlane");
   const double ratio = pread > 0 ? reader / pread : 0;
   std::printf("ReadTiffPlane %.3f ms, pread %.3f ms, ratio %.3f\n", reader / 1e6, pread / 1e6, ratio);
   orbelin::bench::PrintTarget("tiff_plane_vs_pread", ratio, "<=", 1.5);
+  const double lzwReader = results.MedianNs("BM_LibTiffReaderLzwPlane");
+  const double lzwDecode = results.MedianNs("BM_LibTiffDecodeLzwPlane");
+  std::printf("LZW plane: reader %.3f ms, libtiff alone %.3f ms\n", lzwReader / 1e6, lzwDecode / 1e6);
+  orbelin::bench::PrintTarget("libtiff_lzw_plane_vs_decode", lzwDecode > 0 ? lzwReader / lzwDecode : 0, "<=", 1.2);
   std::filesystem::remove(StackPath());
+  std::filesystem::remove(LzwPath());
   return 0;
 }

@@ -9,7 +9,7 @@
 
 #include "document/CellOutline.h"
 #include "foundation/Exceptions.h"
-#include "numeric/Geometry.h"
+#include "foundation/ReplacingFile.h"
 
 namespace orbelin {
 
@@ -86,6 +86,33 @@ std::string LineAndColumn(const std::string& text, size_t position) {
   return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
+// A positive size or count; 0 when the key is absent.
+int32_t OptionalCount(const json& root, const char* key, const std::string& fileName) {
+  const auto value = root.find(key);
+  if (value == root.end()) return 0;
+  const std::string at = std::string("/") + key;
+  const int32_t count = ToInt32(*value, fileName, at);
+  if (count < 1) RaiseAt(fileName, at, "number above 0 expected");
+  return count;
+}
+
+bool KindOfKey(const std::string& key, TDetectionAlgorithm& kind) {
+  for (int k = 0; k < kDetectionAlgorithmCount; ++k)
+    if (key == kDetectionAlgorithmKeys[static_cast<size_t>(k)]) {
+      kind = static_cast<TDetectionAlgorithm>(k);
+      return true;
+    }
+  return false;
+}
+
+void AppendPoint(std::string& text, const TPoint& p) {
+  text += '[';
+  text += std::to_string(p.x);
+  text += ", ";
+  text += std::to_string(p.y);
+  text += ']';
+}
+
 }  // namespace
 
 TCellsFile ParseCellsFile(const std::string& text, const std::string& fileName) {
@@ -106,9 +133,38 @@ TCellsFile ParseCellsFile(const std::string& text, const std::string& fileName) 
   }
   if (!root.is_object()) RaiseAt(fileName, "/", "object expected");
   TCellsFile result;
+  result.Version = 1;
+  if (const auto version = root.find("version"); version != root.end()) {
+    result.Version = ToInt32(*version, fileName, "/version");
+    if (result.Version < 1) RaiseAt(fileName, "/version", "version below 1");
+    if (result.Version > kCellsFileVersion)
+      RaiseAt(fileName, "/version",
+              "format " + std::to_string(result.Version) + " of a newer program (this one reads up to " +
+                  std::to_string(kCellsFileVersion) + ")");
+  }
   if (const auto image = root.find("image"); image != root.end()) {
     if (!image->is_string()) RaiseAt(fileName, "/image", "text expected");
     result.Image = image->get<std::string>();
+  }
+  result.Width = OptionalCount(root, "width", fileName);
+  result.Height = OptionalCount(root, "height", fileName);
+  result.FrameCount = OptionalCount(root, "frames", fileName);
+  if (const auto channels = root.find("channels"); channels != root.end()) {
+    if (!channels->is_array()) RaiseAt(fileName, "/channels", "array expected");
+    for (size_t c = 0; c < channels->size(); ++c) {
+      const json& channel = (*channels)[c];
+      const std::string at = "/channels/" + std::to_string(c);
+      if (!channel.is_object()) RaiseAt(fileName, at, "object expected");
+      TCellsFileChannel item;
+      const auto name = channel.find("name");
+      if (name == channel.end() || !name->is_string()) RaiseAt(fileName, at + "/name", "text expected");
+      item.Name = name->get<std::string>();
+      if (const auto kind = channel.find("kind"); kind != channel.end()) {
+        if (!kind->is_string() || !KindOfKey(kind->get<std::string>(), item.Kind))
+          RaiseAt(fileName, at + "/kind", "kind expected (none, nucleus, centrosome, golgi, cilium or vesicles)");
+      }
+      result.Channels.push_back(std::move(item));
+    }
   }
   const auto cells = root.find("cells");
   if (cells == root.end()) RaiseAt(fileName, "/", "\"cells\" missing");
@@ -132,32 +188,13 @@ TCellsFile ParseCellsFile(const std::string& text, const std::string& fileName) 
     if (item.Outline.size() < kMinCellVertices) RaiseAt(fileName, at + "/outline", "at least 3 points expected");
     if (const auto mtoc = cell.find("mtoc"); mtoc != cell.end() && !mtoc->is_null())
       item.Mtoc = ToPoint(*mtoc, fileName, at + "/mtoc");
+    if (const auto manual = cell.find("manual"); manual != cell.end()) {
+      if (!manual->is_boolean()) RaiseAt(fileName, at + "/manual", "true or false expected");
+      if (!manual->get<bool>()) item.Mtoc.reset();
+    }
     result.Cells.push_back(std::move(item));
   }
   return result;
-}
-
-void CheckCellsFitImage(const TCellsFile& cells, const std::string& fileName, int32_t width, int32_t height,
-                        int32_t frameCount) {
-  const TRect image{0, 0, width, height};
-  auto inside = [&image](const TPoint& p) {
-    return p.x >= image.left && p.x < image.right && p.y >= image.top && p.y < image.bottom;
-  };
-  for (size_t i = 0; i < cells.Cells.size(); ++i) {
-    const TCellsFileCell& cell = cells.Cells[i];
-    if (cell.Frame >= frameCount)
-      RaiseErrorFmt<EConvertError>("%s: frame %d at /cells/%zu/frame, the image has %d frames", fileName.c_str(),
-                                   cell.Frame, i, frameCount);
-    const TRect bounds = PolygonBounds(cell.Outline);
-    if (bounds.right <= image.left || bounds.left >= image.right || bounds.bottom <= image.top ||
-        bounds.top >= image.bottom)
-      RaiseErrorFmt<EConvertError>("%s: cell %zu lies outside the %d x %d image at /cells/%zu/outline",
-                                   fileName.c_str(), i, width, height, i);
-    if (cell.Mtoc && !inside(*cell.Mtoc))
-      RaiseErrorFmt<EConvertError>(
-          "%s: the MTOC marker (%d, %d) of cell %zu lies outside the %d x %d image at /cells/%zu/mtoc",
-          fileName.c_str(), cell.Mtoc->x, cell.Mtoc->y, i, width, height, i);
-  }
 }
 
 TCellsFile ReadCellsFile(const std::string& fileName) {
@@ -171,18 +208,40 @@ TCellsFile ReadCellsFile(const std::string& fileName) {
 
 std::string CellsFileText(const TCellsFile& cells) {
   // One cell per line keeps the file readable and easy to edit by hand.
-  std::string text = "{\n \"image\": " + json(cells.Image).dump() + ",\n \"cells\": [";
+  std::string text;
+  text.reserve(256 + cells.Cells.size() * 64 + cells.Channels.size() * 48);
+  text += "{\n \"version\": " + std::to_string(kCellsFileVersion) + ",\n \"image\": " + json(cells.Image).dump();
+  if (cells.Width > 0 && cells.Height > 0)
+    text += ",\n \"width\": " + std::to_string(cells.Width) + ", \"height\": " + std::to_string(cells.Height);
+  if (cells.FrameCount > 0) text += ",\n \"frames\": " + std::to_string(cells.FrameCount);
+  if (!cells.Channels.empty()) {
+    text += ",\n \"channels\": [";
+    for (size_t c = 0; c < cells.Channels.size(); ++c) {
+      text += c == 0 ? "\n  " : ",\n  ";
+      text += "{\"name\": " + json(cells.Channels[c].Name).dump() + ", \"kind\": \"";
+      text += kDetectionAlgorithmKeys[static_cast<size_t>(cells.Channels[c].Kind) % kDetectionAlgorithmKeys.size()];
+      text += "\"}";
+    }
+    text += "\n ]";
+  }
+  text += ",\n \"cells\": [";
   for (size_t i = 0; i < cells.Cells.size(); ++i) {
     const TCellsFileCell& cell = cells.Cells[i];
     text += i == 0 ? "\n  " : ",\n  ";
-    text += "{\"frame\": " + std::to_string(cell.Frame) + ", \"outline\": [";
+    text += "{\"frame\": ";
+    text += std::to_string(cell.Frame);
+    text += ", \"outline\": [";
     for (size_t k = 0; k < cell.Outline.size(); ++k) {
       if (k > 0) text += ", ";
-      text += "[" + std::to_string(cell.Outline[k].x) + ", " + std::to_string(cell.Outline[k].y) + "]";
+      AppendPoint(text, cell.Outline[k]);
     }
-    text += "]";
-    if (cell.Mtoc) text += ", \"mtoc\": [" + std::to_string(cell.Mtoc->x) + ", " + std::to_string(cell.Mtoc->y) + "]";
-    text += "}";
+    text += ']';
+    if (cell.Mtoc) {
+      text += ", \"mtoc\": ";
+      AppendPoint(text, *cell.Mtoc);
+      text += ", \"manual\": true";
+    }
+    text += '}';
   }
   text += cells.Cells.empty() ? "]\n}\n" : "\n ]\n}\n";
   return text;
@@ -190,11 +249,12 @@ std::string CellsFileText(const TCellsFile& cells) {
 
 void WriteCellsFile(const std::string& fileName, const TCellsFile& cells) {
   const std::string text = CellsFileText(cells);
-  std::ofstream out(fileName, std::ios::binary);
-  if (!out) RaiseErrorFmt<EInOutError>("Cannot create file \"%s\".", fileName.c_str());
-  out << text;
-  out.close();
-  if (!out) RaiseErrorFmt<EInOutError>("Cannot write file \"%s\".", fileName.c_str());
+  TReplacingFile file(fileName);
+  if (std::fwrite(text.data(), 1, text.size(), file.File()) != text.size())
+    RaiseErrorFmt<EInOutError>("Cannot write file \"%s\".", fileName.c_str());
+  file.Commit();
 }
+
+TCellsFileFormat ProgramCellsFileFormat() { return {ParseCellsFile, CellsFileText}; }
 
 }  // namespace orbelin

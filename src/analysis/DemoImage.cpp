@@ -108,6 +108,11 @@ constexpr double kGolgiHalfArc = 55 * std::numbers::pi / 180;
 constexpr double kCentrosomeGap = 6;
 constexpr int32_t kOutlineVertices = 36;
 constexpr double kLargestCellRadius = 78;
+// Grey levels above the camera offset: the empty background of each channel
+constexpr double kNucleiBackground = 60;
+constexpr double kCentrosomeBackground = 50;
+constexpr double kGolgiBackground = 55;
+
 constexpr double kSmallestCellRadius = 62;
 
 // Distance from the ellipse centre to its rim in direction angle (image axes).
@@ -247,15 +252,76 @@ void Blur(TLayer& layer, int32_t width, int32_t height, double sigma) {
   }
 }
 
-// Background gradient plus the blurred objects, then camera offset and shot noise.
-TWordDynArray Expose(const TLayer& objects, int32_t width, int32_t height, double base, double slopeX, double slopeY,
-                     TDemoRandom& random) {
+// How a channel stains the cell body besides its objects: a flat share, a
+// share that fades with the distance from the nuclear rim (the crowded
+// middle of the cell) and one that fades with the distance from the
+// centrosome (its cloud of microtubules). The nucleus itself takes little.
+struct TBodyStain {
+  double Flat = 0;
+  double Perinuclear = 0;
+  double Aster = 0;
+};
+
+constexpr double kPerinuclearRise = 12;  // pixels
+constexpr double kPerinuclearFade = 12;
+constexpr double kAsterFade = 12;
+constexpr double kCellEdge = 3;  // pixels over which the cell's edge fades
+
+// Adds the stain inside the cell's outline to layer; the outline's edge fades
+// over a few pixels.
+void DrawCellBody(const TCellPlan& cell, const TDemoCell& drawn, const TBodyStain& stain, TLayer& layer, int32_t width,
+                  int32_t height) {
+  const TPoints& outline = drawn.Outline;
+  const TRect bounds = PolygonBounds(outline);
+  const int32_t left = std::max(0, bounds.left - 4), top = std::max(0, bounds.top - 4);
+  const int32_t right = std::min(width, bounds.right + 4), bottom = std::min(height, bounds.bottom + 4);
+  const size_t n = outline.size();
+  for (int32_t y = top; y < bottom; ++y)
+    for (int32_t x = left; x < right; ++x) {
+      bool inside = false;
+      double nearest = 1e9;
+      for (size_t i = 0, j = n - 1; i < n; j = i++) {
+        const double ax = outline[j].x, ay = outline[j].y, bx = outline[i].x, by = outline[i].y;
+        if ((by > y) != (ay > y) && x < (ax - bx) * (y - by) / (ay - by) + bx) inside = !inside;
+        const double dx = bx - ax, dy = by - ay;
+        const double length2 = dx * dx + dy * dy;
+        const double t = length2 > 0 ? std::clamp(((x - ax) * dx + (y - ay) * dy) / length2, 0.0, 1.0) : 0.0;
+        nearest = std::min(nearest, std::hypot(x - ax - t * dx, y - ay - t * dy));
+      }
+      const double edge = std::clamp(0.5 + (inside ? nearest : -nearest) / (2 * kCellEdge), 0.0, 1.0);
+      if (edge <= 0) continue;
+      const double dx = x - cell.nucleus.x, dy = y - cell.nucleus.y;
+      const double fromRim = std::hypot(dx, dy) - EllipseRadius(cell, std::atan2(dy, dx));
+      const double fromCentrosome = std::hypot(x - drawn.Centrosome.x, y - drawn.Centrosome.y);
+      // The perinuclear share rises over the first pixels off the rim, so that
+      // the nuclear envelope stays clear of it.
+      const double perinuclear =
+          fromRim > 0 ? (1 - std::exp(-fromRim / kPerinuclearRise)) * std::exp(-fromRim / kPerinuclearFade) : 0;
+      double value =
+          stain.Flat + stain.Perinuclear * perinuclear + stain.Aster * std::exp(-fromCentrosome / kAsterFade);
+      if (fromRim < 0) value *= 0.35;
+      layer[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] +=
+          static_cast<float>(value * edge);
+    }
+}
+
+constexpr TBodyStain kNucleiBody{0, 0, 0};
+constexpr TBodyStain kCentrosomeBody{8, 0, 220};
+constexpr TBodyStain kGolgiBody{4, 140, 0};
+
+// A dark background that is slightly brighter towards the middle of the
+// field, as the illumination of a real microscope is, plus the blurred
+// objects; then camera offset and shot noise.
+TWordDynArray Expose(const TLayer& objects, int32_t width, int32_t height, double background, TDemoRandom& random) {
   TWordDynArray plane(objects.size());
+  const double centreX = 0.45 * width, centreY = 0.55 * height;
+  const double spread = 2 * 0.75 * width * 0.75 * width;
   for (int32_t y = 0; y < height; ++y)
     for (int32_t x = 0; x < width; ++x) {
       const size_t i = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
-      const double signal = base + slopeX * x / width + slopeY * y / height + objects[i];
-      const double value = kCameraOffset + kGain * random.Poisson(signal / kGain);
+      const double d2 = (x - centreX) * (x - centreX) + (y - centreY) * (y - centreY);
+      const double field = background * (0.8 + 0.35 * std::exp(-d2 / spread));
+      const double value = kCameraOffset + kGain * random.Poisson((field + objects[i]) / kGain);
       plane[i] = static_cast<uint16_t>(std::min(65535.0, value));
     }
   return plane;
@@ -315,18 +381,21 @@ TDemoImage MakeDemoImage(const TDemoOptions& options) {
   TLayer layer(static_cast<size_t>(size) * static_cast<size_t>(size));
   std::fill(layer.begin(), layer.end(), 0.0f);
   for (const auto& cell : plans) DrawNucleus(cell, layer, size, size);
+  for (size_t i = 0; i < plans.size(); ++i) DrawCellBody(plans[i], image.Cells[i], kNucleiBody, layer, size, size);
   Blur(layer, size, size, kBlurSigma);
-  image.Nuclei = Expose(layer, size, size, 300, 400, 200, random);
+  image.Nuclei = Expose(layer, size, size, kNucleiBackground, random);
 
   std::fill(layer.begin(), layer.end(), 0.0f);
   for (size_t i = 0; i < plans.size(); ++i) DrawCentrosome(plans[i], image.Cells[i].Centrosome, layer, size, size);
+  for (size_t i = 0; i < plans.size(); ++i) DrawCellBody(plans[i], image.Cells[i], kCentrosomeBody, layer, size, size);
   Blur(layer, size, size, kBlurSigma);
-  image.Centrosomes = Expose(layer, size, size, 250, 150, 300, random);
+  image.Centrosomes = Expose(layer, size, size, kCentrosomeBackground, random);
 
   std::fill(layer.begin(), layer.end(), 0.0f);
   for (size_t i = 0; i < plans.size(); ++i) image.Cells[i].GolgiCentre = DrawGolgi(plans[i], layer, size, size);
+  for (size_t i = 0; i < plans.size(); ++i) DrawCellBody(plans[i], image.Cells[i], kGolgiBody, layer, size, size);
   Blur(layer, size, size, kBlurSigma);
-  image.Golgi = Expose(layer, size, size, 280, 300, 150, random);
+  image.Golgi = Expose(layer, size, size, kGolgiBackground, random);
   return image;
 }
 

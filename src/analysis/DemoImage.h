@@ -1,7 +1,8 @@
 #pragma once
 // A synthetic fixed-cell image with known answers: nuclei (blue), one
 // centrosome spot per cell (red) and a Golgi ribbon beside each nucleus
-// (green) over a background gradient, blurred and with shot noise. The same
+// (green) in faintly stained cell bodies on a dark, slightly uneven
+// background, blurred and with shot noise. The same
 // seed always gives the same image. Used by the command line, the tests, the
 // benchmarks and the application's first run.
 #include <cstdint>

@@ -3,6 +3,7 @@
 // analysis. The window and orbelin-cli both build theirs here, so they open,
 // analyse and measure alike.
 #include <memory>
+#include <string>
 
 #include "document/Document.h"
 
@@ -13,5 +14,11 @@ std::unique_ptr<TDocument> CreateProgramDocument(TImageFormats formats = Default
 
 // The factory that gives a document the cell analysis.
 TFrameAnalyserFactory CellAnalyserFactory();
+
+// Keeps the cells of every image the document opens in their sidecar, in the
+// program's cells file format (analysis/CellsFile.h). The window calls it
+// once with QStandardPaths' AppDataLocation (DefaultUserDataFolder() is the
+// same folder without Qt). The command line does not: it only reads sidecars.
+void EnableProgramCellsSidecar(TDocument& document, const std::string& userDataFolder);
 
 }  // namespace orbelin

@@ -6,7 +6,7 @@
 // MainActionStates (document/MainActionRules.h) through ApplyMainActionStates.
 //
 //   auto actions = CreateMainActions(this, MakeActionIcons());
-//   connect(actions[acOpenFiles], &QAction::triggered, this, &TMainWindow::OpenFilesCommand);
+//   connect(actions[acOpenFiles], &QAction::triggered, this, &TQuantifySignalForm::OpenFilesCommand);
 //   ApplyMainActionStates(actions, MainActionStates(ruleInputFromDocument));
 //
 // Checkable actions flip their own mark when triggered; re-applying the states

@@ -2,17 +2,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "analysis/CellsFile.h"
-#include "analysis/MeasurementTable.h"
+#include "analysis/DocumentMeasurements.h"
 #include "analysis/ProgramDocument.h"
 #include "cli/Commands.h"
+#include "cli/TableOutput.h"
 #include "cli/WarningPrinter.h"
+#include "document/CellsSidecarPlace.h"
 #include "document/ChannelFiles.h"
 #include "foundation/Exceptions.h"
 #include "foundation/StringHelpers.h"
@@ -22,9 +23,10 @@ namespace orbelin::cli {
 namespace {
 
 const char* const kUsage =
-    "usage: orbelin-cli analyse FILE... --cells cells.json [--kind NAME_OR_INDEX=KIND ...] [--by-cell] [--out "
+    "usage: orbelin-cli analyse FILE... [--cells cells.json] [--kind NAME_OR_INDEX=KIND ...] [--by-cell] [--out "
     "table.tsv]\n"
-    "  --cells FILE          the cell outlines (JSON); FILE... may be left out when it names the image\n"
+    "  --cells FILE          the cell outlines (JSON); FILE... may be left out when it names the image;\n"
+    "                        without it the cells and kinds saved with the image (FILE.cells.json)\n"
     "  --kind CHANNEL=KIND   assign a kind to a channel given by name or index (from 0);\n"
     "                        KIND is nucleus, centrosome, golgi, cilium, vesicles or none\n"
     "  --by-cell             one row per cell instead of one row per measurement\n"
@@ -44,14 +46,13 @@ struct TAnalyseOptions {
 };
 
 bool ParseKindName(const std::string& text, TDetectionAlgorithm& kind) {
-  static const struct {
-    const char* name;
-    TDetectionAlgorithm kind;
-  } kKinds[] = {{"none", daNone},   {"nucleus", daNucleus}, {"centrosome", daCentrosome}, {"mtoc", daCentrosome},
-                {"golgi", daGolgi}, {"cilium", daCilium},   {"vesicles", daVesicles}};
-  for (const auto& entry : kKinds)
-    if (SameText(text, entry.name)) {
-      kind = entry.kind;
+  if (SameText(text, "mtoc")) {
+    kind = daCentrosome;
+    return true;
+  }
+  for (int k = 0; k < kDetectionAlgorithmCount; ++k)
+    if (SameText(text, kDetectionAlgorithmKeys[static_cast<size_t>(k)])) {
+      kind = static_cast<TDetectionAlgorithm>(k);
       return true;
     }
   return false;
@@ -83,7 +84,7 @@ bool ParseOptions(const TArguments& arguments, TAnalyseOptions& options) {
       options.files.push_back(argument);
     }
   }
-  return !options.cells.empty();
+  return !options.cells.empty() || !options.files.empty();
 }
 
 // The channel a --kind names: an exact index from 0, else a channel name ignoring case.
@@ -97,12 +98,10 @@ int32_t FindChannel(const TChannelInfos& channels, const std::string& name) {
   return -1;
 }
 
-bool WriteText(const std::string& fileName, const std::string& text) {
-  if (fileName.empty()) return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-  std::ofstream out(fileName, std::ios::binary);
-  out << text;
-  out.close();
-  return static_cast<bool>(out);
+std::vector<std::string> ChannelNamesOf(const TChannelInfos& channels) {
+  std::vector<std::string> names;
+  for (int32_t c = 0; c < channels.Count(); ++c) names.push_back(channels[c].Name);
+  return names;
 }
 
 }  // namespace
@@ -113,14 +112,18 @@ int RunAnalyse(const TArguments& arguments) {
     std::fputs(kUsage, stderr);
     return 2;
   }
-  const TCellsFile cellsFile = ReadCellsFile(options.cells);
-  if (options.files.empty()) {
-    if (cellsFile.Image.empty()) {
-      std::fputs(kUsage, stderr);
-      return 2;
+  std::optional<TCellsFile> cellsFile;
+  std::string cellsName = options.cells;
+  if (!options.cells.empty()) {
+    cellsFile = ReadCellsFile(options.cells);
+    if (options.files.empty()) {
+      if (cellsFile->Image.empty()) {
+        std::fputs(kUsage, stderr);
+        return 2;
+      }
+      // The image named by the cells file lies beside it unless the name says otherwise.
+      options.files.push_back((std::filesystem::path(options.cells).parent_path() / cellsFile->Image).string());
     }
-    // The image named by the cells file lies beside it unless the name says otherwise.
-    options.files.push_back((std::filesystem::path(options.cells).parent_path() / cellsFile.Image).string());
   }
 
   // Stricter than the window: every named file must be an image.
@@ -137,8 +140,25 @@ int RunAnalyse(const TArguments& arguments) {
   TWarningPrinter warnings(*document);
   document->OpenFiles(options.files);
 
-  std::vector<TDetectionAlgorithm> kinds;
-  for (int32_t c = 0; c < document->ChannelCount(); ++c) kinds.push_back(document->Channels().Algorithm(c));
+  if (!cellsFile) {
+    // The cells the window saved with the image, found where the window keeps them.
+    const TCellsSidecarPlace place = FindCellsSidecar(document->FirstFileName(), DefaultUserDataFolder());
+    if (place.ReadPath.empty()) {
+      std::fprintf(stderr, "orbelin-cli analyse: %s: no saved cells (no %s); draw them in the window or pass --cells\n",
+                   document->FirstFileName().c_str(), place.WritePath.c_str());
+      return 1;
+    }
+    cellsName = place.ReadPath;
+    cellsFile = ReadCellsFile(cellsName);
+  }
+  const std::vector<std::string> names = ChannelNamesOf(document->Channels());
+  CheckCellsMatchImages(*cellsFile, cellsName, document->ImageWidth(), document->ImageHeight(), document->FrameCount(),
+                        names);
+
+  // The kinds: the file's, else the channel names' defaults; then the --kind options.
+  if (cellsFile->Channels.empty())
+    for (int32_t c = 0; c < document->ChannelCount(); ++c)
+      cellsFile->Channels.push_back({names[static_cast<size_t>(c)], document->Channels().Algorithm(c)});
   for (const auto& entry : options.kinds) {
     const int32_t channel = FindChannel(document->Channels(), entry.channel);
     if (channel < 0) {
@@ -148,30 +168,18 @@ int RunAnalyse(const TArguments& arguments) {
       std::fputc('\n', stderr);
       return 2;
     }
-    kinds[static_cast<size_t>(channel)] = entry.kind;
+    cellsFile->Channels[static_cast<size_t>(channel)].Kind = entry.kind;
   }
-  document->SetChannelAlgorithms(kinds);
+  // As the window restores them: kinds, cells, hand-placed markers.
+  document->RestoreCells(*cellsFile, cellsName);
 
-  CheckCellsFitImage(cellsFile, options.cells, document->ImageWidth(), document->ImageHeight(), document->FrameCount());
-  for (const TCellsFileCell& cell : cellsFile.Cells) document->AddCell(cell.Frame, cell.Outline);
-
-  // As in the window: the analysis places each marker, then a hand-moved one
-  // is dragged to its place and stays there through every later analysis.
-  for (int32_t f = 0; f < document->FrameCount(); ++f) document->AnalyseFrame(f, false);
-  std::vector<int32_t> cellOfFrame(static_cast<size_t>(document->FrameCount()), 0);
-  for (const TCellsFileCell& cell : cellsFile.Cells) {
-    const int32_t index = cellOfFrame[static_cast<size_t>(cell.Frame)]++;
-    if (cell.Mtoc) document->MoveMarker(cell.Frame, index, *cell.Mtoc);
-  }
-
-  const TCopiedMeasurements table = CopyMeasurements(
-      document->Frames(), document->Channels(), [&document](int32_t frame) { document->AnalyseFrame(frame, false); },
-      !options.byCell, '.');
+  // Exactly the text the window's copy command puts on the clipboard.
+  const TCopiedMeasurements table = CopyDocumentMeasurements(*document, !options.byCell, '.');
   if (table.CellCount <= 0) {
     std::fprintf(stderr, "%s\n", table.Message.c_str());
     return 2;
   }
-  if (!WriteText(options.out, table.Text)) {
+  if (!WriteTableText(options.out, table.Text)) {
     std::fprintf(stderr, "orbelin-cli analyse: %s: cannot write the table\n",
                  options.out.empty() ? "standard output" : options.out.c_str());
     return 1;

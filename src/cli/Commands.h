@@ -13,6 +13,7 @@ int RunInfo(const TArguments& arguments);
 int RunRender(const TArguments& arguments);
 int RunDemo(const TArguments& arguments);
 int RunAnalyse(const TArguments& arguments);
+int RunBatch(const TArguments& arguments);
 int RunPlane(const TArguments& arguments);
 
 }  // namespace orbelin::cli

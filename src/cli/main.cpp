@@ -23,9 +23,11 @@ const TCommand kCommands[] = {
      "render FILE... [--frame N] [--contrast FRACTION] [--gray] [--half] --out out.png  draw a frame's composite",
      orbelin::cli::RunRender},
     {"analyse",
-     "analyse FILE... --cells cells.json [--kind NAME_OR_INDEX=KIND ...] [--by-cell] [--out table.tsv]  measure the "
-     "cells",
+     "analyse FILE... [--cells cells.json] [--kind NAME_OR_INDEX=KIND ...] [--by-cell] [--out table.tsv]  measure "
+     "the cells (saved with the image unless --cells)",
      orbelin::cli::RunAnalyse},
+    {"batch", "batch PATH... [--out table.tsv] [--by-cell]  one table of every image with saved cells",
+     orbelin::cli::RunBatch},
     {"demo", "demo OUTDIR [--seed N] [--size 1024] [--cells 12]  write a synthetic image with its cells and truth",
      orbelin::cli::RunDemo},
 };

@@ -13,4 +13,8 @@ inline constexpr int kDetectionAlgorithmCount = 6;
 inline constexpr std::array<const char*, kDetectionAlgorithmCount> kDetectionAlgorithmNames = {
     "", "Nucleus", "Centrosome", "Golgi", "Primary cilium", "Vesicles"};
 
+// The kinds as cells files and the command line write them.
+inline constexpr std::array<const char*, kDetectionAlgorithmCount> kDetectionAlgorithmKeys = {
+    "none", "nucleus", "centrosome", "golgi", "cilium", "vesicles"};
+
 }  // namespace orbelin

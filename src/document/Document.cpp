@@ -25,6 +25,12 @@ TDocument::TDocument(TImageFormats formats, TFrameAnalyserFactory analyser)
 }
 
 TDocument::~TDocument() {
+  // The last chance to keep unsaved cells; nobody is left to be told about a failure.
+  observers_.clear();
+  try {
+    SaveCellsNow();
+  } catch (...) {
+  }
   // Cells (and so the window's ROIs) go before the analyser that may point at them.
   drawing_ = nullptr;
   set_.CloseImages();
@@ -71,7 +77,8 @@ void TDocument::Flush(bool unwinding) {
     for (auto& text : warnings)
       if (std::find(distinct.begin(), distinct.end(), text) == distinct.end()) distinct.push_back(std::move(text));
     const bool any = now.images || now.channels || now.frame || now.cells || now.selection || now.display ||
-                     now.composite || now.repaint || !now.statusTexts.empty() || !distinct.empty();
+                     now.composite || now.repaint || !now.statusTexts.empty() || !distinct.empty() ||
+                     !now.sidecarProblems.empty();
     if (!any) return;
     const std::vector<TDocumentObserver*> observers = observers_;
     auto tell = [&](auto&& call) {
@@ -96,6 +103,7 @@ void TDocument::Flush(bool unwinding) {
     if (now.composite) tell([](TDocumentObserver& o) { o.CompositeChanged(); });
     for (const auto& text : now.statusTexts) tell([&text](TDocumentObserver& o) { o.StatusText(text); });
     for (const auto& text : distinct) tell([&text](TDocumentObserver& o) { o.Warning(text); });
+    for (const auto& text : now.sidecarProblems) tell([&text](TDocumentObserver& o) { o.SidecarProblem(text); });
     if (now.repaint) tell([](TDocumentObserver& o) { o.ViewNeedsRepaint(); });
   }
 }
@@ -195,6 +203,7 @@ void TDocument::ImagesReplaced() {
   displays_.assign(static_cast<size_t>(std::max(set_.ChannelCount(), 0)), TChannelDisplay{});
   selectedCell_ = -1;
   resultsNotExported_ = false;
+  if (sidecar_) sidecar_->Detach();
   pending_.images = pending_.channels = pending_.frame = pending_.cells = pending_.display = true;
   if (cropLink_) cropLink_->ImagesReplaced();
 }
@@ -204,6 +213,7 @@ void TDocument::OpenFiles(const std::vector<std::string>& paths) {
   if (paths.empty()) return;
   TOperation operation(*this);
   SetMouseMode(kDrawCellsMode);
+  SaveCellsNow();  // the cells of the images about to go
   TBusy busy(*this);
   const bool wasOpen = IsOpen();
   try {
@@ -218,12 +228,14 @@ void TDocument::OpenFiles(const std::vector<std::string>& paths) {
     throw;
   }
   ImagesReplaced();
+  AttachSidecar();
   RenderComposite();
 }
 
 void TDocument::CloseImages() {
   TOperation operation(*this);
   CancelDrawing();
+  SaveCellsNow();
   set_.CloseImages();
   ImagesReplaced();
   RenderComposite();
@@ -237,6 +249,7 @@ bool TDocument::GoToFrame(int32_t index) {
   if (frames <= 0 || target == CurrentFrame()) return false;
   TOperation operation(*this);
   SetMouseMode(kDrawCellsMode);
+  SaveCellsNow();
   selectedCell_ = -1;
   pending_.frame = true;
   set_.GoToFrame(target);

@@ -28,6 +28,8 @@
 
 #include "document/AnalysisParameters.h"
 #include "document/CellShapes.h"
+#include "document/CellsFileData.h"
+#include "document/CellsSidecar.h"
 #include "document/ChannelDisplay.h"
 #include "document/Composite.h"
 #include "document/DisplayState.h"
@@ -45,6 +47,15 @@ inline constexpr const char* kDrawCellHint = "Hold CTRL key and use mouse to dra
 // Asked before closing, opening others or quitting while ResultsNotExported.
 inline constexpr const char* kResultsNotExportedQuestion =
     "Results haven't been exported, are you sure that you want to close the images?";
+// The question's details while the cells are kept in their sidecar.
+inline constexpr const char* kResultsNotExportedDetails =
+    "The cells themselves are safe: they are saved beside the image (in a .cells.json file) and come back when the "
+    "image is opened again. Only the table of results has not been copied or saved.";
+// The details when the last write of the sidecar failed (%s: the reason).
+inline constexpr const char* kCellsNotSavedDetails =
+    "The cells could not be saved (%s) and are lost when the images are closed.";
+// The status text after cells were read back: cell count and the sidecar's name.
+inline constexpr const char* kRestoredCellsText = "Restored %d cells from %s";
 
 // Mouse modes of the view.
 inline constexpr uint8_t kDrawCellsMode = 0;
@@ -271,6 +282,37 @@ public:
   // New parameters make every cell need analysis.
   void SetAnalysisParameters(const TAnalysisParameters& parameters);
 
+  // --- Cells kept beside the image (DocumentSidecar.cpp) --------------------
+  // From now on the cells and kinds of every opened image set are restored
+  // from their sidecar (CellsSidecarPlace.h) and written back after every
+  // change: due kCellsSaveDelay after the first unsaved change, written at
+  // once on a frame change, on closing and before opening other files. The
+  // window calls analysis/ProgramDocument.h's EnableProgramCellsSidecar.
+  void EnableCellsSidecar(TCellsFileFormat format, TCellsSidecarOptions options);
+  bool CellsSidecarEnabled() const { return sidecar_ != nullptr; }
+  // The window's timer (every kCellsSavePollInterval, with steady_clock's
+  // now): hands the cells to the writer's thread when due and returns at
+  // once, and passes on what finished writes report. True when a write began.
+  bool SaveCellsIfDue(TSteadyTime now);
+  // Writes unsaved cells and waits until they are on disk (exit, and before
+  // asking kResultsNotExportedQuestion). True when nothing is left unsaved.
+  // Never raises: a failure is reported through SidecarProblem and tried
+  // again later.
+  bool SaveCellsNow();
+  // Changes not yet known to be on disk (also after a failed write).
+  bool CellsSavePending() const { return sidecar_ != nullptr && sidecar_->Pending(); }
+  // Where the cells of the open images are written; empty without sidecar or images.
+  std::string CellsSidecarFile() const;
+  // The open images' cells and kinds as a cells file holds them (the cell
+  // being drawn left out).
+  TCellsFile CellsToSave() const;
+  // Adds the cells of a cells file to the open images, with their
+  // hand-placed markers, after the file's kinds (when it has them); the
+  // shown frame is analysed. Raises EConvertError naming fileName, before
+  // changing anything, when the cells do not belong to these images
+  // (CheckCellsMatchImages). Not a change to save or export.
+  void RestoreCells(const TCellsFile& cells, const std::string& fileName);
+
   // --- The display state of saved pictures (DocumentDisplayState.cpp) -------
   // The crop window as the document reaches it; not owned, null for none.
   // Told at once whenever images are opened or closed.
@@ -293,11 +335,21 @@ public:
   // --- Messages and results ------------------------------------------------
   // A message for the status bar (observers' StatusText).
   void SetStatusText(const std::string& text);
-  // Set when measurements exist that were not exported; cleared by closing.
+  // Set when the measurement table changed (a cell drawn, deleted or edited,
+  // a marker moved, a kind or the analysis parameters changed) since the
+  // results were last copied or saved; cleared by ResultsExported and closing.
   bool ResultsNotExported() const { return resultsNotExported_; }
   void SetResultsNotExported(bool value) { resultsNotExported_ = value; }
-  // Closing, opening others or quitting must ask kResultsNotExportedQuestion.
-  bool MustAskBeforeClosing() const { return IsOpen() && resultsNotExported_; }
+  // The copy command (after putting the text on the clipboard) and the
+  // results window's save (after the file was written) call this.
+  void ResultsExported() { resultsNotExported_ = false; }
+  // Closing, opening others or quitting must ask kResultsNotExportedQuestion
+  // (call SaveCellsNow first): the results were not exported, or the cells
+  // could not be saved.
+  bool MustAskBeforeClosing() const;
+  // The question's details text: kResultsNotExportedDetails, or
+  // kCellsNotSavedDetails when the cells could not be saved; empty without sidecar.
+  std::string ClosingQuestionDetails() const;
 
 private:
   class TOperation;
@@ -305,6 +357,7 @@ private:
     bool images = false, channels = false, frame = false, cells = false, selection = false, display = false,
          composite = false, repaint = false;
     std::vector<std::string> statusTexts;
+    std::vector<std::string> sidecarProblems;
   };
   // Readers may report from their helper threads; the queue is emptied on
   // the caller's thread when notifications go out.
@@ -328,6 +381,12 @@ private:
   // mode (the objects shown changed) or just repaint (markers are ROIs).
   void AnalyseCurrentAfterEdit(bool force);
   void MarkAllCellsForAnalysis();
+  // A change of what the sidecar keeps and the table shows.
+  void CellsEdited();
+  // After opening: finds the images' sidecar and restores from it.
+  void AttachSidecar();
+  void Report(const TSidecarReport& report);
+
   // OpenFiles' first step: a lone ".png" (any case) with a saved state that
   // restores. True when it did, and nothing else is to be opened.
   bool RestoredSavedView(const std::vector<std::string>& paths);
@@ -358,6 +417,8 @@ private:
   bool addingPoints_ = false;
   int32_t selectedCell_ = -1;
   bool resultsNotExported_ = false;
+  std::unique_ptr<TCellsSidecar> sidecar_;
+  bool restoring_ = false;
 
   TCropWindowLink* cropLink_ = nullptr;
   // The PNGs whose states are being restored; nested restores share it.

@@ -92,6 +92,7 @@ void TDocument::FinishOutline() {
   if (shapes.OutlinePoints().size() > kMaxOutlineVertices)
     shapes.SetOutlinePoints(SimplifiedOutline(shapes.OutlinePoints()));
   selectedCell_ = IndexOf(*frame, cell);
+  CellsEdited();
   TBusy busy(*this);
   AnalyseCurrentAfterEdit(false);
 }
@@ -139,6 +140,7 @@ bool TDocument::DeleteSelectedCell() {
   TOperation operation(*this);
   frame->DeleteCell(std::exchange(selectedCell_, -1));
   pending_.cells = true;
+  CellsEdited();
   AnalyseCurrentAfterEdit(true);
   return true;
 }
@@ -154,6 +156,7 @@ void TDocument::RoiEdited(const TRegionOfInterest* roi, bool isDot) {
   }
   frame->MarkChanged(roi, false);
   pending_.cells = true;
+  CellsEdited();
   AnalyseCurrentAfterEdit(true);
 }
 
@@ -169,6 +172,7 @@ bool TDocument::MoveMarker(int32_t frame, int32_t cell, TPoint p) {
   data->Shapes().SetMarkerPoint(p);
   data->MtocPosition = data->Shapes().MarkerPoint();
   pending_.cells = true;
+  CellsEdited();
   // No cell is marked: only the frame pass runs, and the marker stays put.
   if (frame == CurrentFrame())
     AnalyseCurrentAfterEdit(false);
@@ -188,6 +192,7 @@ int32_t TDocument::AddCell(int32_t frame, const TPoints& outline) {
   data.AddCell(
       std::make_unique<TCellData>(shapesFactory_(TNewCellShapes{std::move(points), false, frame == CurrentFrame()})));
   pending_.cells = true;
+  CellsEdited();
   return static_cast<int32_t>(data.Cells.size()) - 1;
 }
 
@@ -230,6 +235,7 @@ bool TDocument::SetChannelAlgorithms(const std::vector<TDetectionAlgorithm>& kin
   for (size_t c = 0; c < count; ++c) changed = set_.SetChannelAlgorithm(static_cast<int32_t>(c), kinds[c]) || changed;
   if (!changed) return false;
   pending_.channels = pending_.cells = true;
+  CellsEdited();
   MarkAllCellsForAnalysis();
   if (AnalyseFrame(CurrentFrame(), true)) RenderComposite();
   return true;
@@ -239,6 +245,7 @@ void TDocument::SetAnalysisParameters(const TAnalysisParameters& parameters) {
   if (parameters == parameters_) return;
   TOperation operation(*this);
   parameters_ = parameters;
+  resultsNotExported_ = TotalCellCount() > 0;  // the table changes; the sidecar does not keep parameters
   MarkAllCellsForAnalysis();
   pending_.cells = true;
 }

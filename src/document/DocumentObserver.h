@@ -42,6 +42,9 @@ public:
   // A reader warning about a file ("name.nd2: text"); the window shows it in
   // the status bar, the command line on standard error.
   virtual void Warning(const std::string& /*text*/) {}
+  // The cells kept beside the image could not be read (the file was moved
+  // aside) or written: show the text once in a message box.
+  virtual void SidecarProblem(const std::string& /*text*/) {}
   // Paint the view now: the composite with the ROIs drawn over it.
   virtual void ViewNeedsRepaint() {}
   // The busy bracket opened (true) or closed (false): the hourglass, and

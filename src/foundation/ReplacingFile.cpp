@@ -1,5 +1,8 @@
 #include "foundation/ReplacingFile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -10,7 +13,20 @@
 
 namespace orbelin {
 
-TReplacingFile::TReplacingFile(const std::string& target) : target_(target) {
+namespace {
+
+// The rename lives in the folder's entry; flushing the folder makes it last.
+void SyncFolderOf(const std::string& path) {
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  const int handle = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (handle < 0) return;
+  ::fsync(handle);  // not every file system can; the rename is done either way
+  ::close(handle);
+}
+
+}  // namespace
+
+TReplacingFile::TReplacingFile(const std::string& target, TReplaceMode mode) : target_(target), mode_(mode) {
   std::random_device random;
   int error = 0;
   // "x": never open a file that exists; a clash with a leftover name tries another.
@@ -36,6 +52,10 @@ TReplacingFile::~TReplacingFile() {
 void TReplacingFile::Commit() {
   bool written = std::fflush(file_) == 0 && std::ferror(file_) == 0;
   int error = errno;
+  if (written && mode_ == TReplaceMode::Durable && ::fsync(::fileno(file_)) != 0) {
+    written = false;
+    error = errno;
+  }
   if (std::fclose(file_) != 0 && written) {
     written = false;
     error = errno;
@@ -47,6 +67,7 @@ void TReplacingFile::Commit() {
   if (renameError)
     RaiseErrorFmt<EInOutError>("Cannot create file \"%s\". %s", target_.c_str(), renameError.message().c_str());
   committed_ = true;
+  if (mode_ == TReplaceMode::Durable) SyncFolderOf(target_);
 }
 
 }  // namespace orbelin

@@ -2,15 +2,22 @@
 // Writing a file so that it either appears complete or not at all: the bytes
 // go to a new file beside the target, which replaces the target only on
 // Commit. Until then an existing file of that name stays untouched.
+//
+// Durable: Commit also forces the bytes to the disk before the rename, and
+// the rename itself after it, so that even a power cut leaves either the old
+// file or the new one (never an empty or torn one). Costs a disk flush.
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
 namespace orbelin {
 
+enum class TReplaceMode : uint8_t { Plain, Durable };
+
 class TReplacingFile {
 public:
   // Creates the temporary file; raises EInOutError when the folder cannot take it.
-  explicit TReplacingFile(const std::string& target);
+  explicit TReplacingFile(const std::string& target, TReplaceMode mode = TReplaceMode::Plain);
   // Removes the temporary file unless it was committed.
   ~TReplacingFile();
   TReplacingFile(const TReplacingFile&) = delete;
@@ -25,6 +32,7 @@ private:
   std::string target_;
   std::string temporary_;
   std::FILE* file_ = nullptr;
+  TReplaceMode mode_;
   bool committed_ = false;
 };
 

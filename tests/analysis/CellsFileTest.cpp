@@ -24,6 +24,87 @@ TEST(CellsFile, ReadsWhatItWrites) {
   EXPECT_TRUE(ParseCellsFile(CellsFileText({}), "x").Cells.empty());
 }
 
+TEST(CellsFile, TheImageSetAndTheKindsTravelWithTheCells) {
+  TCellsFile cells;
+  cells.Image = "cell-G.tif";
+  cells.Width = 640;
+  cells.Height = 480;
+  cells.FrameCount = 3;
+  cells.Channels = {{"G", daGolgi}, {"R", daCentrosome}, {"FAR RED", daNone}, {"B", daNucleus}};
+  cells.Cells.push_back({2, {{1, 2}, {30, 2}, {30, 40}}, TPoint{9, 8}});
+  const std::string text = CellsFileText(cells);
+  EXPECT_EQ(text.rfind("{\n \"version\": 2,", 0), 0u) << text;
+  EXPECT_NE(text.find("\"mtoc\": [9, 8], \"manual\": true"), std::string::npos) << text;
+  const TCellsFile back = ParseCellsFile(text, "s.json");
+  EXPECT_EQ(back.Version, 2);
+  EXPECT_EQ(back.Width, 640);
+  EXPECT_EQ(back.Height, 480);
+  EXPECT_EQ(back.FrameCount, 3);
+  ASSERT_EQ(back.Channels.size(), 4u);
+  for (size_t c = 0; c < 4; ++c) {
+    EXPECT_EQ(back.Channels[c].Name, cells.Channels[c].Name);
+    EXPECT_EQ(back.Channels[c].Kind, cells.Channels[c].Kind);
+  }
+  EXPECT_EQ(back.Cells.at(0).Mtoc, (TPoint{9, 8}));
+
+  // Written by the first version: no version, no image set, no kinds.
+  const TCellsFile old = ParseCellsFile(R"({"image": "a.tif", "cells": [{"outline": [[0, 0], [4, 0], [4, 4]]}]})", "o");
+  EXPECT_EQ(old.Version, 1);
+  EXPECT_EQ(old.FrameCount, 0);
+  EXPECT_TRUE(old.Channels.empty());
+  // A marker said not to be moved by hand is where the analysis puts it.
+  const TCellsFile notMoved =
+      ParseCellsFile(R"({"cells": [{"outline": [[0, 0], [4, 0], [4, 4]], "mtoc": [1, 1], "manual": false}]})", "m");
+  EXPECT_FALSE(notMoved.Cells.at(0).Mtoc.has_value());
+
+  const struct {
+    const char* text;
+    const char* problem;
+  } refused[] = {
+      {R"({"version": 3, "cells": []})", "format 3 of a newer program (this one reads up to 2) at /version"},
+      {R"({"version": 0, "cells": []})", "at /version"},
+      {R"({"frames": 0, "cells": []})", "number above 0 expected at /frames"},
+      {R"({"width": "wide", "cells": []})", "at /width"},
+      {R"({"channels": {}, "cells": []})", "array expected at /channels"},
+      {R"({"channels": [{"kind": "golgi"}], "cells": []})", "text expected at /channels/0/name"},
+      {R"({"channels": [{"name": "G", "kind": "mitochondria"}], "cells": []})", "at /channels/0/kind"},
+      {R"({"cells": [{"outline": [[0, 0], [4, 0], [4, 4]], "manual": 1}]})", "at /cells/0/manual"},
+  };
+  for (const auto& c : refused) {
+    try {
+      ParseCellsFile(c.text, "s.json");
+      ADD_FAILURE() << "accepted: " << c.text;
+    } catch (const EConvertError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.problem), std::string::npos) << error.what();
+    }
+  }
+}
+
+TEST(CellsFile, WhatTheFileSaysOfItsImagesMustMatchTheOpenOnes) {
+  const auto check = [](const std::string& text) -> std::string {
+    try {
+      CheckCellsMatchImages(ParseCellsFile(text, "s.json"), "s.json", 100, 80, 2, {"G", "R"});
+      return "";
+    } catch (const EConvertError& error) {
+      return error.what();
+    }
+  };
+  EXPECT_EQ(check(R"({"width": 100, "height": 80, "frames": 2, "channels": [{"name": "G"}, {"name": "R"}],
+                     "cells": [{"frame": 1, "outline": [[1, 1], [9, 1], [9, 9]]}]})"),
+            "");
+  EXPECT_EQ(check(R"({"width": 100, "height": 81, "cells": []})"),
+            "s.json: the cells were drawn on a 100 x 81 image, this one is 100 x 80 at /width");
+  EXPECT_EQ(check(R"({"frames": 3, "cells": []})"),
+            "s.json: the cells were drawn on 3 frames, the image has 2 at /frames");
+  EXPECT_EQ(check(R"({"channels": [{"name": "R"}, {"name": "G"}], "cells": []})"),
+            "s.json: the cells were drawn on the channels \"R\", \"G\", the image has \"G\", \"R\" at /channels");
+  EXPECT_EQ(check(R"({"channels": [{"name": "G"}], "cells": []})"),
+            "s.json: the cells were drawn on the channels \"G\", the image has \"G\", \"R\" at /channels");
+  // And the cells themselves as before.
+  EXPECT_EQ(check(R"({"cells": [{"frame": 2, "outline": [[1, 1], [9, 1], [9, 9]]}]})"),
+            "s.json: frame 2 at /cells/0/frame, the image has 2 frames");
+}
+
 TEST(CellsFile, OptionalPartsAndFractionalCoordinates) {
   const TCellsFile cells =
       ParseCellsFile(R"({"cells": [{"outline": [[1.4, 2.6], [5, 2], [5, 8]], "mtoc": null}]})", "c");

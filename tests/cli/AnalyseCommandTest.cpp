@@ -87,9 +87,11 @@ TEST_F(CliAnalyse, AHandPlacedMarkerIsAManualCorrection) {
   // The first cell of the demo, its marker moved to a fixed point; the second cell untouched.
   const std::string cells = test::Slurp(Demo() + "/cells.json");
   const std::vector<std::string> lines = SplitText(cells, "\n");
-  std::string first = lines[3];  // {"frame": 0, "outline": [...]},
+  size_t firstCell = 0;
+  while (lines.at(firstCell).find("\"outline\"") == std::string::npos) ++firstCell;
+  std::string first = lines[firstCell];  // {"frame": 0, "outline": [...]},
   first.insert(first.rfind('}'), ", \"mtoc\": [40, 41]");
-  std::string second = lines[4];
+  std::string second = lines[firstCell + 1];
   if (second.back() == ',') second.pop_back();
   const std::string text = "{\"cells\": [" + first + second + "]}";
   test::WriteFile(dir_->File("moved.json"), std::vector<uint8_t>(text.begin(), text.end()));
@@ -134,7 +136,9 @@ TEST_F(CliAnalyse, EmptyCasesBadFilesAndBadArguments) {
            ": cell 0 lies outside the 512 x 512 image at /cells/0/outline\n"},
       {image + cells + " --out " + Quoted("no/such/folder/t.tsv"), 1,
        "orbelin-cli analyse: " + dir_->File("no/such/folder/t.tsv")},
-      {image, 2, "usage: orbelin-cli analyse"},
+      {"", 2, "usage: orbelin-cli analyse"},
+      {image, 1,
+       "orbelin-cli analyse: " + Demo() + "/cell-B.tif: no saved cells (no " + Demo() + "/cell-B.tif.cells.json)"},
       {image + cells + " --kind X=nucleus", 2,
        "orbelin-cli analyse: no channel \"X\"; the channels are: 0=B 1=G 2=R\n"},
       {image + cells + " --kind B=organelle", 2, "orbelin-cli analyse: \"B=organelle\" is not CHANNEL=KIND"},

@@ -8,6 +8,7 @@
 #include "foundation/StringHelpers.h"
 #include "readers/czi/ZeissCziReader.h"
 #include "readers/nd2/NikonNd2Reader.h"
+#include "readers/tiff/LibTiffReader.h"
 
 namespace orbelin {
 
@@ -56,6 +57,8 @@ const TReaderClass* ReaderClassForFile(const std::string& fileName) {
         registry.CaseSensitive ? item.Extensions.IndexOf(extension) : item.Extensions.IndexOfText(extension);
     if (found >= 0) return static_cast<const TReaderClass*>(item.FileClass);
   }
+  // A TIFF file the TIFF/STK function declined, whatever its extension, before the common pictures.
+  if (LibTiffReaderClass().CanRead(fileName) >= 1) return &LibTiffReaderClass();
   const TReaderClass* fallback = fallbackClass.load();
   if (fallback != nullptr && fallback->CanRead && fallback->CanRead(fileName) >= 1) return fallback;
   return nullptr;

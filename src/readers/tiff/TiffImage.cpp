@@ -4,6 +4,7 @@
 
 #include "foundation/Exceptions.h"
 #include "foundation/Stream.h"
+#include "readers/tiff/TiffChannelDescription.h"
 #include "readers/tiff/TiffDirectory.h"
 #include "readers/tiff/TiffPlane.h"
 
@@ -38,6 +39,7 @@ bool Describe(TStream& stream, int index, TWordDynArray& plane, int& width, int&
   const tIFDItems& first = file.directories.front().entries;
   if (FindEntry(first, tagLsmInformation)) return false;
   LoadTiffValues(stream, file);
+  if (HasChannelDescription(first)) return false;  // multi-channel: the libtiff-based reader lays it out
   if (!IsPlainGrey(first)) return false;
   width = ToInt(EntryUnsigned(first, tagImageWidth));
   height = ToInt(EntryUnsigned(first, tagImageLength));

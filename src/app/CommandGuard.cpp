@@ -1,0 +1,48 @@
+#include "app/CommandGuard.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <exception>
+
+namespace orbelin {
+
+namespace {
+
+QString BoxTitle() {
+  const QString name = QApplication::applicationDisplayName();
+  return name.isEmpty() ? QStringLiteral("Orbelin") : name;
+}
+
+}  // namespace
+
+bool RunCommand(QWidget* parent, const std::function<void()>& command) {
+  try {
+    command();
+    return true;
+  } catch (const std::bad_alloc&) {
+    ShowErrorMessage(parent, QStringLiteral("Out of memory."));
+  } catch (const std::exception& error) {
+    ShowErrorMessage(parent, QString::fromUtf8(error.what()));
+  } catch (...) {
+    ShowErrorMessage(parent, QStringLiteral("Unknown error."));
+  }
+  return false;
+}
+
+void ShowErrorMessage(QWidget* parent, const QString& text) {
+  QMessageBox box(QMessageBox::Critical, BoxTitle(), text, QMessageBox::Ok, parent);
+  box.exec();
+}
+
+void ShowMessage(QWidget* parent, const QString& text) {
+  QMessageBox box(QMessageBox::Information, BoxTitle(), text, QMessageBox::Ok, parent);
+  box.exec();
+}
+
+bool AskWarningYesNo(QWidget* parent, const QString& text) {
+  QMessageBox box(QMessageBox::Warning, BoxTitle(), text, QMessageBox::Yes | QMessageBox::No, parent);
+  box.setDefaultButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}
+
+}  // namespace orbelin
