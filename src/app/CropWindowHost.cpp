@@ -29,7 +29,10 @@ TSillyCropForm* TCropWindowHost::Prepare() {
   if (!window_) {
     window_ = new TSillyCropForm(document_, group_, *memory_, mainWindow_.data());
     // Closed means gone for the program, although Qt deletes it a moment later.
-    window_->OnClosed = [this] { window_ = nullptr; };
+    window_->OnClosed = [this] {
+      window_ = nullptr;
+      if (OnWindowClosed) OnWindowClosed();
+    };
     window_->OnDestroyed = [this] {
       if (OnWindowDestroyed) OnWindowDestroyed();
     };

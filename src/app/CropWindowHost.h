@@ -8,8 +8,8 @@
 // and destroyed before them:
 //
 //   cropHost_ = std::make_unique<TCropWindowHost>(*document_, *cellGroup_, this);
-//   cropHost_->OnWindowCreated = [this](QWidget* crop) { SetCropWindow(crop); UpdateActionStates(); };
-//   cropHost_->OnWindowDestroyed = [this] { UpdateActionStates(); };  // "Crop image" again when images are open
+//   cropHost_->OnWindowCreated = [this](QWidget* crop) { SetCropWindow(crop); };
+//   cropHost_->OnWindowClosed = [this] { SetCropWindow(nullptr); };  // "Crop image" again when images are open
 //   Hooks.CropImage = [this] { cropHost_->ShowCropWindow(); };
 //   Hooks.AddCropRoi = [this](TRoiGroup&) { cropHost_->AddCropRegion(); };
 //   settings: cropHost_->SetSettings(values.Crop) after loading, values.Crop = cropHost_->Settings() before saving.
@@ -52,7 +52,12 @@ public:
   // A new window exists (not shown yet); the main window remembers it and
   // disables "Crop image" and "Copy image".
   std::function<void(QWidget* window)> OnWindowCreated;
-  // The window is being destroyed; the main window enables them again.
+  // The window was closed (by the user, or because no image is open any
+  // more); it is no longer the host's and Qt deletes it a moment later. The
+  // main window forgets it here and enables "Crop image" and "Copy image"
+  // again: by the time Qt tells of its destruction, guards may still point at it.
+  std::function<void()> OnWindowClosed;
+  // The window is being destroyed (also when the host deletes it).
   std::function<void()> OnWindowDestroyed;
 
   // TCropWindowLink

@@ -29,6 +29,7 @@ struct TCropRig {
   TRoiGroup group;
   QWidget mainWindow;
   std::unique_ptr<TCropWindowHost> host;
+  int closed = 0;
   int destroyed = 0;
 
   explicit TCropRig(int width = 512, int height = 256, double metresPerPixel = 0.1e-6) {
@@ -36,6 +37,10 @@ struct TCropRig {
     image.PixelSize = metresPerPixel;
     document.OpenFiles({files.AddReaderFile("field.czi", image)});
     host = std::make_unique<TCropWindowHost>(document, group, &mainWindow);
+    host->OnWindowClosed = [this] {
+      QVERIFY(!host->HasWindow());
+      ++closed;
+    };
     host->OnWindowDestroyed = [this] { ++destroyed; };
   }
 
@@ -180,6 +185,7 @@ private slots:
 
     form.close();
     QVERIFY(!rig.host->HasWindow());
+    QCOMPARE(rig.closed, 1);
     QTRY_COMPARE_WITH_TIMEOUT(rig.destroyed, 1, 1000);
     QCOMPARE(rig.group.Count(), 0);
   }
@@ -303,6 +309,7 @@ private slots:
     // No image: the window closes and its frame leaves the group.
     rig.document.CloseImages();
     QVERIFY(!rig.host->HasWindow());
+    QCOMPARE(rig.closed, 2);
     QTRY_COMPARE_WITH_TIMEOUT(rig.destroyed, 2, 1000);
     QCOMPARE(rig.group.Count(), 0);
   }
