@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "document/ChannelDisplay.h"
 #include "document/ColorSlots.h"
 
 namespace orbelin {
@@ -25,14 +26,6 @@ inline constexpr char16_t kScrambleKey = 19;
 // anything lower 32 − c. Applying it twice gives the text back for every text
 // without characters below 32 (which paths never hold).
 std::string ScramblePath(std::string_view utf8Path);
-
-struct TChannelDisplay {
-  // A channel that follows the global contrast writes no range lines.
-  bool UseGlobal = true;
-  int32_t Min = 0;
-  int32_t Max = 65535;
-  double Gamma = 1;
-};
 
 struct TCropDisplay {
   int32_t CentreX = 0;
@@ -50,7 +43,8 @@ struct TDisplayState {
   std::string FileName;  // channel 0's file, unscrambled
   int32_t Frame = 0;     // counted from 0
   double Contrast = 0.01;
-  std::vector<TChannelDisplay> Channels;  // by channel index
+  // By channel index; a channel on the global contrast writes no range lines.
+  std::vector<TChannelDisplay> Channels;
   std::array<int32_t, kColorSlotCount> SlotChannel{-1, -1, -1, -1, -1, -1, -1};
   std::array<bool, kColorSlotCount> SlotVisible{true, true, true, true, true, true, true};
   std::optional<TCropDisplay> Crop;  // present while the crop window exists

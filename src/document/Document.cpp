@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "document/CropWindowLink.h"
 #include "document/PlainCellShapes.h"
 #include "foundation/Exceptions.h"
 
@@ -204,9 +205,11 @@ void TDocument::ImagesReplaced() {
   resultsNotExported_ = false;
   if (sidecar_) sidecar_->Detach();
   pending_.images = pending_.channels = pending_.frame = pending_.cells = pending_.display = true;
+  if (cropLink_) cropLink_->ImagesReplaced();
 }
 
 void TDocument::OpenFiles(const std::vector<std::string>& paths) {
+  if (RestoredSavedView(paths)) return;
   if (paths.empty()) return;
   TOperation operation(*this);
   SetMouseMode(kDrawCellsMode);

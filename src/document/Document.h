@@ -32,6 +32,8 @@
 #include "document/CellsSidecar.h"
 #include "document/ChannelDisplay.h"
 #include "document/Composite.h"
+#include "document/DisplayState.h"
+#include "document/DisplayStateRestore.h"
 #include "document/DocumentObserver.h"
 #include "document/FrameAnalyser.h"
 #include "document/ImageSet.h"
@@ -58,6 +60,8 @@ inline constexpr const char* kRestoredCellsText = "Restored %d cells from %s";
 // Mouse modes of the view.
 inline constexpr uint8_t kDrawCellsMode = 0;
 inline constexpr uint8_t kBackgroundRectMode = 1;
+
+class TCropWindowLink;
 
 class TDocument {
 public:
@@ -309,6 +313,25 @@ public:
   // (CheckCellsMatchImages). Not a change to save or export.
   void RestoreCells(const TCellsFile& cells, const std::string& fileName);
 
+  // --- The display state of saved pictures (DocumentDisplayState.cpp) -------
+  // The crop window as the document reaches it; not owned, null for none.
+  // Told at once whenever images are opened or closed.
+  void SetCropWindowLink(TCropWindowLink* link) { cropLink_ = link; }
+  TCropWindowLink* CropWindowLink() const { return cropLink_; }
+  // What a saved PNG records of the view: channel 0's file, the frame, the
+  // contrast, every channel's range and gamma, the slots and, while the crop
+  // window exists, its rectangle and scale bar.
+  TDisplayState DisplayState() const;
+  // Its text for the PNG chunk; the crop lines only with withCropLines (the
+  // crop window's own save) and while the crop window exists.
+  std::string DisplayStateText(bool withCropLines) const;
+  // Re-opens the file a PNG's saved state names and puts the view back as it
+  // was saved, rendering once. False when the PNG carries no state, the named
+  // file is missing or gives no channel, or the restore would go round in a
+  // circle (a state naming its own PNG, PNGs naming each other): OpenFiles
+  // then opens the PNG as a picture.
+  bool RestoreDisplayState(const std::string& png);
+
   // --- Messages and results ------------------------------------------------
   // A message for the status bar (observers' StatusText).
   void SetStatusText(const std::string& text);
@@ -364,6 +387,10 @@ private:
   void AttachSidecar();
   void Report(const TSidecarReport& report);
 
+  // OpenFiles' first step: a lone ".png" (any case) with a saved state that
+  // restores. True when it did, and nothing else is to be opened.
+  bool RestoredSavedView(const std::vector<std::string>& paths);
+
   TImageSet set_;
   TAnalysisParameters parameters_;
   std::unique_ptr<TFrameAnalyser> analyser_;
@@ -392,6 +419,10 @@ private:
   bool resultsNotExported_ = false;
   std::unique_ptr<TCellsSidecar> sidecar_;
   bool restoring_ = false;
+
+  TCropWindowLink* cropLink_ = nullptr;
+  // The PNGs whose states are being restored; nested restores share it.
+  TRestoreVisits restoreVisits_;
 };
 
 // The guards may raise from their destructors (a render, an observer) only

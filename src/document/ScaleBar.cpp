@@ -27,6 +27,11 @@ TRect ScaleBarRect(int32_t length, int32_t thickness, int32_t pictureWidth, int3
   return {fit(left), fit(top), fit(left + length), fit(top + thickness)};
 }
 
+bool ScaleBarFits(const TRect& rect, int32_t pictureWidth, int32_t pictureHeight) {
+  return rect.left < rect.right && rect.top < rect.bottom && rect.left >= 0 && rect.top >= 0 &&
+         rect.right <= pictureWidth && rect.bottom <= pictureHeight;
+}
+
 void DrawScaleBar(TBgrImage& picture, const TRect& rect) {
   const int32_t left = std::max(rect.left, 0), right = std::min(rect.right, picture.Width);
   const int32_t top = std::max(rect.top, 0), bottom = std::min(rect.bottom, picture.Height);

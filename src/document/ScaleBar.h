@@ -14,6 +14,8 @@ namespace orbelin {
 
 // Shown instead of a bar when the image does not say how large a pixel is.
 inline constexpr const char* kScaleBarUnknownPixelSize = "Unknown pixel size: no scale bar.";
+// Shown instead of a cut bar when the bar does not fit into the picture.
+inline constexpr const char* kScaleBarTooLong = "Scale bar longer than the picture: no scale bar.";
 
 inline constexpr std::array<std::string_view, 7> kScaleBarMicronItems = {"1 µm",  "2 µm",  "5 µm",  "10 µm",
                                                                          "20 µm", "50 µm", "100 µm"};
@@ -30,6 +32,10 @@ std::optional<int32_t> ScaleBarLength(int32_t microns, double metresPerPixel);
 // the bar's own outline that is never drawn). Empty when length or thickness
 // is not positive.
 TRect ScaleBarRect(int32_t length, int32_t thickness, int32_t pictureWidth, int32_t pictureHeight);
+
+// Whether the bar's rectangle lies wholly inside the picture (a bar cut at
+// the picture's edge would show a wrong length).
+bool ScaleBarFits(const TRect& rect, int32_t pictureWidth, int32_t pictureHeight);
 
 // Fills the part of rect that lies inside the picture with white.
 void DrawScaleBar(TBgrImage& picture, const TRect& rect);

@@ -8,6 +8,7 @@
 #include "document/DisplayState.h"
 #include "document/ImageExport.h"
 #include "document/PngDisplayState.h"
+#include "fixtures/PngFiles.h"
 #include "foundation/Exceptions.h"
 #include "support/TestSupport.h"
 
@@ -20,58 +21,15 @@ TBgrImage Gradient(int32_t width, int32_t height) {
   return picture;
 }
 
-uint32_t Big32(const std::vector<uint8_t>& bytes, size_t at) {
-  return uint32_t{bytes[at]} << 24 | uint32_t{bytes[at + 1]} << 16 | uint32_t{bytes[at + 2]} << 8 | bytes[at + 3];
-}
+using fixtures::PngChunkTypes;
 
-// The chunk types of a PNG file in file order.
-std::vector<std::string> ChunkTypes(const std::vector<uint8_t>& bytes) {
-  std::vector<std::string> types;
-  for (size_t at = 8; at + 12 <= bytes.size();) {
-    const uint32_t length = Big32(bytes, at);
-    types.emplace_back(reinterpret_cast<const char*>(bytes.data() + at + 4), 4);
-    at += 12 + size_t{length};
-  }
-  return types;
-}
-
-// Decodes a PNG into blue, green, red rows.
 TBgrImage DecodePng(const std::string& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  TBgrImage picture;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return picture;
-  image.format = PNG_FORMAT_BGR;
-  picture.Width = static_cast<int32_t>(image.width);
-  picture.Height = static_cast<int32_t>(image.height);
-  picture.Pixels.resize(PNG_IMAGE_SIZE(image));
-  png_image_finish_read(&image, nullptr, picture.Pixels.data(), 0, nullptr);
-  return picture;
+  fixtures::TDecodedPng decoded = fixtures::DecodePngBgr(path);
+  return {decoded.Width, decoded.Height, std::move(decoded.Bgr)};
 }
 
-// A PNG with the state in a compressed text chunk, as other programs may write it.
 void WriteZtxtPng(const std::string& path, const std::string& state) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(file, nullptr);
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  png_init_io(png, file);
-  png_set_IHDR(png, info, 1, 1, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_text texts[2] = {};
-  texts[0].compression = PNG_TEXT_COMPRESSION_NONE;
-  texts[0].key = const_cast<char*>("Comment");
-  texts[0].text = const_cast<char*>("made elsewhere");
-  texts[1].compression = PNG_TEXT_COMPRESSION_zTXt;
-  texts[1].key = const_cast<char*>("Orbelin");
-  texts[1].text = const_cast<char*>(state.c_str());
-  png_set_text(png, info, texts, 2);
-  png_write_info(png, info);
-  png_byte row[1] = {42};
-  png_write_row(png, row);
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  std::fclose(file);
+  ASSERT_TRUE(fixtures::WriteZtxtPng(path, state));
 }
 
 TEST(PictureFileTest, FormatByTheLowerCasedExtension) {
@@ -94,7 +52,7 @@ TEST(PictureFileTest, PngCarriesTheStateRightBeforeItsEnd) {
   const std::vector<uint8_t> bytes = test::ReadFileBytes(path);
   ASSERT_GE(bytes.size(), 8u);
   EXPECT_EQ(png_sig_cmp(bytes.data(), 0, 8), 0);
-  const std::vector<std::string> types = ChunkTypes(bytes);
+  const std::vector<std::string> types = PngChunkTypes(bytes);
   ASSERT_GE(types.size(), 4u);
   EXPECT_EQ(types.front(), "IHDR");
   EXPECT_EQ(types[types.size() - 3], "IDAT");
