@@ -45,7 +45,7 @@ TChannelDisplay TDocumentStateTarget::ShownDisplay(int32_t channel) const {
   if (frame >= 0 && frame < document_.FrameCount()) {
     const TChannelDatas& data = document_.Frames()[static_cast<size_t>(frame)].ChannelData;
     if (channel >= 0 && static_cast<size_t>(channel) < data.size()) {
-      const THistogram& counts = data[static_cast<size_t>(channel)].Histogram;
+      const THistogram& counts = data[static_cast<size_t>(channel)].Histogram.Bins();
       histogram.assign(counts.begin(), counts.end());
     }
   }
