@@ -119,11 +119,65 @@ void BM_CziZstdDecompressAlone(benchmark::State& state) {
   }
 }
 
+// A 2 × 2 tile scan of 2048² tiles, and the same four tiles as four scenes.
+struct TCziMosaicBenchFiles {
+  std::string mosaic, scenes;
+
+  TCziMosaicBenchFiles() {
+    test::TCziFileRecipe mosaicRecipe, scenesRecipe;
+    mosaicRecipe.MetadataXml = test::CziMetadataXml({{"SizeC", 1}}, "");
+    scenesRecipe.MetadataXml = test::CziMetadataXml({{"SizeC", 1}, {"SizeS", 4}}, "");
+    for (int m = 0; m < 4; ++m) {
+      std::vector<uint16_t> samples(static_cast<size_t>(kSide) * kSide);
+      for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<uint16_t>(m * 3000 + (i * 7) % 2039);
+      test::TCziSubblockRecipe block;
+      block.Data = test::WordBytes(samples);
+      block.Dimensions = test::CziPlaneDimensions(kSide, kSide, {{'C', 0}, {'M', m}});
+      block.Dimensions[0].Start = (m % 2) * kSide;
+      block.Dimensions[1].Start = (m / 2) * kSide;
+      mosaicRecipe.Subblocks.push_back(block);
+      block.Dimensions = test::CziPlaneDimensions(kSide, kSide, {{'C', 0}, {'S', m}});
+      scenesRecipe.Subblocks.push_back(block);
+    }
+    mosaic = CziFiles().Write("mosaic.czi", test::BuildCzi(mosaicRecipe).Bytes);
+    scenes = CziFiles().Write("scenes.czi", test::BuildCzi(scenesRecipe).Bytes);
+  }
+};
+
+const TCziMosaicBenchFiles& CziMosaicFiles() {
+  static const TCziMosaicBenchFiles files;
+  return files;
+}
+
+void BM_CziMosaic2x2OpenRead(benchmark::State& state) {
+  TWordDynArray plane;
+  for (auto _ : state) {
+    TZeissCziReader reader;
+    reader.Open(CziMosaicFiles().mosaic);
+    if (reader.Width() != 2 * kSide || !reader.ReadImage(0, plane)) state.SkipWithError("read failed");
+    benchmark::DoNotOptimize(plane.data());
+  }
+}
+
+// The four tiles into four planes of their own.
+void BM_CziFourTilesOpenRead(benchmark::State& state) {
+  std::vector<TWordDynArray> planes(4);
+  for (auto _ : state) {
+    TZeissCziReader reader;
+    reader.Open(CziMosaicFiles().scenes);
+    for (int m = 0; m < 4; ++m)
+      if (!reader.ReadImage(m, planes[static_cast<size_t>(m)])) state.SkipWithError("read failed");
+    benchmark::DoNotOptimize(planes[3].data());
+  }
+}
+
 BENCHMARK(BM_CziOpenOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CziRawOpenRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CziRawPread)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CziZstdOpenRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CziZstdDecompressAlone)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CziMosaic2x2OpenRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CziFourTilesOpenRead)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -138,6 +192,9 @@ int main(int argc, char** argv) {
   orbelin::bench::PrintTarget(
       "czi_zstd_open_read_vs_decompress",
       collector.MedianNs("BM_CziZstdOpenRead") / collector.MedianNs("BM_CziZstdDecompressAlone"), "<=", 1.2);
+  orbelin::bench::PrintTarget(
+      "czi_mosaic_2x2_vs_tiles",
+      collector.MedianNs("BM_CziMosaic2x2OpenRead") / collector.MedianNs("BM_CziFourTilesOpenRead"), "<=", 1.3);
   PrintNd2Targets(collector);
   return 0;
 }

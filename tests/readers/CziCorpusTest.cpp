@@ -22,12 +22,12 @@ struct TCorpusFile {
 const TCorpusFile kFiles[] = {
     {"czi/zen32_gray16_T3Z5C2_raw.czi", 3, 5, 2, 1, 240, 170},
     {"czi/pylibczirw_gray16_T3Z5C2_zstd1.czi", 3, 5, 2, 1, 240, 170},
-    {"czi/zen36_S3_mosaic_T2Z3C2_raw.czi", 2, 3, 2, 3, 64, 64},
+    {"czi/zen36_S3_mosaic_T2Z3C2_raw.czi", 2, 3, 2, 3, 352, 237},  // tile scans: the largest scene's region
     {"czi/pylibczirw_gray16_zstd0.czi", 1, 1, 1, 1, 512, 512},
     {"czi/zen37_S2_wells_pyramid.czi", 1, 1, 1, 2, 544, 440},
     {"czi/zen23_gray8_C2.czi", 1, 1, 2, 1, 640, 640},
     {"czi/zen31_bgr24_C7.czi", 1, 1, 21, 1, 147, 81},
-    {"czi/lsm_gray8_M4_T2Z2C2.czi", 2, 2, 2, 1, 256, 256},
+    {"czi/lsm_gray8_M4_T2Z2C2.czi", 2, 2, 2, 1, 512, 512},
     {"czi/zen37_lls7_T2Z3C2.czi", 2, 3, 2, 1, 64, 64},
 };
 
@@ -79,7 +79,9 @@ TEST(CziCorpus, EveryFileOpensAndItsReferencePlaneMatches) {
     EXPECT_EQ(reader.Width(), f.width);
     EXPECT_EQ(reader.Height(), f.height);
 
-    // The reference covers the stored subblock: for colour pixels all components interleaved.
+    // The reference covers the stored subblock: for colour pixels all components
+    // interleaved. A tile scan's frame holds more than one (its tiles are checked with the mosaics).
+    if (reader.Mosaic().Active()) continue;
     const int components = reader.StackInfo().ChannelGroups[0].Count;
     TWordDynArray plane(static_cast<size_t>(f.width * f.height * components));
     for (int k = 0; k < components; ++k) {

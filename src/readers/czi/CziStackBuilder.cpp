@@ -89,7 +89,7 @@ void SizesFromDirectory(const std::vector<TPlaneGeometry>& geometries, const std
 
 void BuildCziStack(const std::vector<TDirectoryEntryDV>& entries, bool hasSizes, const TCziScaling& scaling,
                    const std::string& fileName, TStackInfo& stackInfo, TImageInfos& imageInfos,
-                   std::vector<TZeissCziReader::TSubBlock>& subBlocks) {
+                   std::vector<TZeissCziReader::TSubBlock>& subBlocks, TCziMosaic& mosaic) {
   std::vector<TPlaneGeometry> geometries;
   geometries.reserve(entries.size());
   for (const TDirectoryEntryDV& entry : entries) geometries.push_back(GeometryOf(entry));
@@ -107,6 +107,8 @@ void BuildCziStack(const std::vector<TDirectoryEntryDV>& entries, bool hasSizes,
     stackInfo.Origins[d] = origins[d] == std::numeric_limits<int32_t>::max() ? 0 : origins[d];
 
   SizesFromDirectory(geometries, entries, hasSizes, stackInfo);
+  // The tiles of a scan share their image: M only tells them apart.
+  stackInfo.Sizes[dimMosaic] = 1;
 
   TDimensionSizes sizes = stackInfo.Sizes;
   for (int32_t& size : sizes) size = std::max(size, 1);
@@ -119,6 +121,7 @@ void BuildCziStack(const std::vector<TDirectoryEntryDV>& entries, bool hasSizes,
   const TChannelGroups& groups = stackInfo.ChannelGroups;
   // Overlapping entries may visit images more than once, but not without bound.
   int64_t visitsLeft = kCziMaxImageCount * 2;
+  std::vector<TCziTileVisit> visits;
   subBlocks.assign(entries.size(), TZeissCziReader::TSubBlock{});
   for (size_t e = 0; e < entries.size(); ++e) {
     const TDirectoryEntryDV& entry = entries[e];
@@ -138,7 +141,10 @@ void BuildCziStack(const std::vector<TDirectoryEntryDV>& entries, bool hasSizes,
     block.PlaneCount = static_cast<int32_t>(planeCount);
 
     const TCziPixelTypeInfo* type = CziPixelTypeInfo(entry.PixelType);
-    if (!type || geometry.Width <= 0 || geometry.Height <= 0 || planeCount == 0) continue;
+    if (!type || planeCount == 0) continue;
+    // An entry without an extent supplies no image, but takes part in the
+    // mosaic's layout, which refuses it.
+    const bool placeable = geometry.Width > 0 && geometry.Height > 0;
 
     // Walk the coordinates the entry covers that lie inside the stack. The
     // plane number counts over all of them, the first dimension fastest.
@@ -148,7 +154,7 @@ void BuildCziStack(const std::vector<TDirectoryEntryDV>& entries, bool hasSizes,
     int64_t step = 1;
     for (size_t k = 0; k < n; ++k) {
       const TEntryDimension& d = geometry.Dims[k];
-      offset[k] = int64_t{d.Start} - stackInfo.Origins[d.Dimension];
+      offset[k] = d.Dimension == dimMosaic ? 0 : int64_t{d.Start} - stackInfo.Origins[d.Dimension];
       const int64_t room = d.Dimension == dimChannel ? static_cast<int64_t>(groups.size()) : sizes[d.Dimension];
       limit[k] = std::min<int64_t>(d.Size, room - offset[k]);
       stride[k] = step;
@@ -174,6 +180,8 @@ void BuildCziStack(const std::vector<TDirectoryEntryDV>& entries, bool hasSizes,
           int64_t image = at[0];
           for (int i = 1; i < kDimensionCount; ++i) image = image * sizes[i] + at[i];
           if (image < 0 || image >= imageCount) continue;
+          visits.push_back({static_cast<uint32_t>(image), static_cast<uint32_t>(e), static_cast<int32_t>(plane)});
+          if (!placeable) continue;
           TImageInfo& info = imageInfos[static_cast<size_t>(image)];
           if (info.SourceState != -1 && !(geometry.FullResolution && geometry.Width > info.Width)) continue;
           info.OriginX = geometry.X;
@@ -196,6 +204,7 @@ void BuildCziStack(const std::vector<TDirectoryEntryDV>& entries, bool hasSizes,
       if (k == n) break;
     }
   }
+  BuildCziMosaic(entries, visits, stackInfo, imageInfos, mosaic);
 }
 
 }  // namespace orbelin

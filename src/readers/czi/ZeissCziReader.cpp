@@ -26,6 +26,7 @@ void TZeissCziReader::Close() {
   Lock();
   subBlocks_.clear();
   subBlocks_.shrink_to_fit();
+  mosaic_.Clear();
   Unlock();
 }
 
@@ -68,7 +69,15 @@ int TZeissCziReader::ReadHeader(const std::string& fileName, TStackInfo& stackIn
     }
 
     Log("Failed to prepare varibles.");
-    BuildCziStack(entries, hasSizes, scaling, fileName, stackInfo, imageInfos, subBlocks_);
+    BuildCziStack(entries, hasSizes, scaling, fileName, stackInfo, imageInfos, subBlocks_, mosaic_);
+    if (mosaic_.Reduction() > 1) {
+      const std::string note =
+          FormatText("shown at 1/%d of full resolution (pyramid level): the region of %lld x %lld pixels is too large",
+                     mosaic_.Reduction(), static_cast<long long>(mosaic_.RegionWidth()),
+                     static_cast<long long>(mosaic_.RegionHeight()));
+      stackInfo.TextInfo.SetValue("Mosaic", note);
+      Report("Mosaic " + note + ".");
+    }
     return kReadHeaderSuccess;
   } catch (...) {
     return kReadHeaderInconsistent;
@@ -93,9 +102,8 @@ TByteDynArray WidenComplex(const TByteDynArray& floats) {
 
 }  // namespace
 
-bool TZeissCziReader::LocateData(int index, TStream& stream, int64_t& dataOffset, int64_t& dataSize) {
-  const TImageInfo& info = ImageInfos()[static_cast<size_t>(index)];
-  const TSubBlock& block = subBlocks_[static_cast<size_t>(info.SourceEntry)];
+bool TZeissCziReader::LocateData(int entry, TStream& stream, int64_t& dataOffset, int64_t& dataSize) {
+  const TSubBlock& block = subBlocks_[static_cast<size_t>(entry)];
   stream.Seek(block.FilePosition);
   if (block.FilePosition < 0 || ReadCziSegmentHeader(stream).Id != "ZISRAWSUBBLOCK") return false;
   const int64_t dataStart = stream.Position();
@@ -109,7 +117,7 @@ bool TZeissCziReader::LocateData(int index, TStream& stream, int64_t& dataOffset
   stream.Seek(dataOffset);
   if (stream.Remaining() < dataSize) return false;
   Lock();
-  TSubBlock& record = subBlocks_[static_cast<size_t>(info.SourceEntry)];
+  TSubBlock& record = subBlocks_[static_cast<size_t>(entry)];
   record.MetadataSize = metadataSize;
   record.AttachmentSize = attachmentSize;
   record.DataSize = dataSize;
@@ -136,29 +144,49 @@ bool TZeissCziReader::ReadImageData(int index, TByteDynArray& data) {
   try {
     if (!HasSubblock(ImageInfos(), index, subBlocks_.size())) return false;
     const TImageInfo& info = ImageInfos()[static_cast<size_t>(index)];
-    const TSubBlock& block = subBlocks_[static_cast<size_t>(info.SourceEntry)];
-    const TCziPixelTypeInfo* type = CziPixelTypeInfo(block.PixelType);
+    const TCziPixelTypeInfo* type = CziPixelTypeInfo(subBlocks_[static_cast<size_t>(info.SourceEntry)].PixelType);
     if (!type) return false;
-
     auto stream = OpenFileRead(info.FileName.empty() ? FileName() : info.FileName);
-    int64_t dataOffset = 0, dataSize = 0;
-    if (!LocateData(index, *stream, dataOffset, dataSize)) return false;
+    if (mosaic_.Active()) {
+      const int pixelBytes = StoredSampleBytes(*type) * type->Components;
+      const int64_t frameBytes = TCziPlaneShape::SaturatedProduct({mosaic_.Width(), mosaic_.Height(), pixelBytes});
+      if (frameBytes <= 0 || frameBytes > kCziMaxSubblockBytes) return false;
+      data.resize(static_cast<size_t>(frameBytes));
+      if (!ComposeMosaic(index, *stream, data.data(), pixelBytes)) return false;
+    } else if (!ReadPlaneBytes(*stream, info.SourceEntry, info.SourcePlane, info.Width, info.Height, data)) {
+      return false;
+    }
+    if (type->PixelType == ptComplex) data = WidenComplex(data);
+    return true;
+  } catch (const std::exception& error) {
+    Log(error.what());
+    return false;
+  }
+}
 
+bool TZeissCziReader::ReadPlaneBytes(TStream& stream, int entry, int plane, int width, int height,
+                                     TByteDynArray& data) {
+  const TSubBlock& block = subBlocks_[static_cast<size_t>(entry)];
+  const TCziPixelTypeInfo* type = CziPixelTypeInfo(block.PixelType);
+  if (!type) return false;
+  int64_t dataOffset = 0, dataSize = 0;
+  if (!LocateData(entry, stream, dataOffset, dataSize)) return false;
+  {
     const int64_t planeBytes =
-        TCziPlaneShape::SaturatedProduct({info.Width, info.Height, StoredSampleBytes(*type), type->Components});
+        TCziPlaneShape::SaturatedProduct({width, height, StoredSampleBytes(*type), type->Components});
     if (planeBytes <= 0 || planeBytes > kCziMaxSubblockBytes) return false;
-    const int64_t planeOffset = int64_t{info.SourcePlane} * planeBytes;
+    const int64_t planeOffset = int64_t{plane} * planeBytes;
     if (block.Compression == czcNone) {
       if (planeOffset + planeBytes > dataSize) return false;
       data.resize(static_cast<size_t>(planeBytes));
-      stream->Seek(dataOffset + planeOffset);
-      stream->ReadBuffer(data.data(), data.size());
+      stream.Seek(dataOffset + planeOffset);
+      stream.ReadBuffer(data.data(), data.size());
     } else {
       TByteDynArray stored(static_cast<size_t>(dataSize));
-      stream->ReadBuffer(stored.data(), stored.size());
+      stream.ReadBuffer(stored.data(), stored.size());
       TCziPlaneShape shape;
-      shape.Width = info.Width;
-      shape.Height = info.Height;
+      shape.Width = width;
+      shape.Height = height;
       shape.Components = type->Components;
       shape.SampleBytes = StoredSampleBytes(*type);
       shape.PlaneCount = block.PlaneCount;
@@ -171,11 +199,7 @@ bool TZeissCziReader::ReadImageData(int index, TByteDynArray& data) {
         data.assign(decoded.begin() + planeOffset, decoded.begin() + planeOffset + planeBytes);
       }
     }
-    if (type->PixelType == ptComplex) data = WidenComplex(data);
     return true;
-  } catch (const std::exception& error) {
-    Log(error.what());
-    return false;
   }
 }
 
@@ -191,6 +215,7 @@ TSciImageReader::TDirectRead TZeissCziReader::ReadImageDirect(int index, int /*c
   const TCziPixelTypeInfo* type = CziPixelTypeInfo(block.PixelType);
   const bool zstd = block.Compression == czcZstd || block.Compression == czcZstdWithHeader;
   if (!type || type->PixelType != ptUInt16 || type->Components != 1) return dtNotHandled;
+  if (mosaic_.Active()) return ReadMosaicDirect(index, plane);
   if (block.Compression != czcNone && !(zstd && block.PlaneCount == 1)) return dtNotHandled;
   const int64_t samples = TCziPlaneShape::SaturatedProduct({info.Width, info.Height});
   const int64_t planeBytes = TCziPlaneShape::SaturatedProduct({samples, 2});
@@ -199,7 +224,7 @@ TSciImageReader::TDirectRead TZeissCziReader::ReadImageDirect(int index, int /*c
   try {
     auto stream = OpenFileRead(info.FileName.empty() ? FileName() : info.FileName);
     int64_t dataOffset = 0, dataSize = 0;
-    if (!LocateData(index, *stream, dataOffset, dataSize)) return dtFailed;
+    if (!LocateData(info.SourceEntry, *stream, dataOffset, dataSize)) return dtFailed;
     if (block.Compression == czcNone) {
       const int64_t planeOffset = int64_t{info.SourcePlane} * planeBytes;
       if (planeOffset + planeBytes > dataSize) return dtFailed;

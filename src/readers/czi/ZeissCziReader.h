@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "readers/czi/CziFormat.h"
+#include "readers/czi/CziMosaic.h"
 #include "readers/framework/ReaderRegistry.h"
 #include "readers/framework/SciImageReader.h"
 
@@ -37,6 +38,8 @@ public:
 
   void Close() override;
   const std::vector<TSubBlock>& SubBlocks() const { return subBlocks_; }
+  // The layout of a tile scan; inactive for files whose images are single subblocks.
+  const TCziMosaic& Mosaic() const { return mosaic_; }
 
 protected:
   int ReadHeader(const std::string& fileName, TStackInfo& stackInfo, TImageInfos& imageInfos) override;
@@ -44,11 +47,20 @@ protected:
   TDirectRead ReadImageDirect(int index, int component, int components, TWordDynArray& plane) override;
 
 private:
-  // Where the pixel data of image `index`'s subblock lies in `stream`; false
-  // when the image has no subblock or the subblock does not fit in the file.
-  bool LocateData(int index, TStream& stream, int64_t& dataOffset, int64_t& dataSize);
+  // Where the pixel data of subblock `entry` lies in `stream`; false when the
+  // subblock does not fit in the file.
+  bool LocateData(int entry, TStream& stream, int64_t& dataOffset, int64_t& dataSize);
+  // The stored bytes (complex samples still as float pairs) of plane `plane`
+  // of subblock `entry`, width × height pixels; false when they cannot be read.
+  bool ReadPlaneBytes(TStream& stream, int entry, int plane, int width, int height, TByteDynArray& data);
+  // Lays the tiles of image `index` into `frame` (the mosaic's size at
+  // `pixelBytes` per pixel); false when a tile cannot be read.
+  bool ComposeMosaic(int index, TStream& stream, uint8_t* frame, int pixelBytes);
+  // The direct read of a 16-bit grey tile scan whose tiles are stored plainly.
+  TDirectRead ReadMosaicDirect(int index, TWordDynArray& plane);
 
   std::vector<TSubBlock> subBlocks_;
+  TCziMosaic mosaic_;
 };
 
 // The registry's descriptor of the CZI reader class.

@@ -1,0 +1,104 @@
+// The plane read of tile scans: each tile of an image is read and laid into
+// the frame at its place, later tiles over earlier ones.
+#include <algorithm>
+#include <cstring>
+
+#include "foundation/Logger.h"
+#include "readers/czi/CziDecode.h"
+#include "readers/czi/ZeissCziReader.h"
+
+namespace orbelin {
+
+namespace {
+
+// Plain tiles pass through a buffer of this size that stays in the cache,
+// rather than through one as large as the tile.
+constexpr int64_t kRowChunkBytes = 256 * 1024;
+
+int StoredPixelBytes(const TCziPixelTypeInfo& type) {
+  return (type.PixelType == ptComplex ? 8 : PixelTypeBytes(type.PixelType)) * type.Components;
+}
+
+}  // namespace
+
+bool TZeissCziReader::ComposeMosaic(int index, TStream& stream, uint8_t* frame, int pixelBytes) {
+  const std::span<const TCziTile> tiles = mosaic_.TilesOf(index);
+  if (tiles.empty()) return false;
+  const int32_t width = mosaic_.Width(), height = mosaic_.Height();
+  const size_t frameRow = static_cast<size_t>(width) * static_cast<size_t>(pixelBytes);
+  if (!CziTilesCoverFrame(tiles, width, height)) std::memset(frame, 0, frameRow * static_cast<size_t>(height));
+
+  TByteDynArray scratch;
+  for (const TCziTile& tile : tiles) {
+    const TSubBlock& block = subBlocks_[static_cast<size_t>(tile.Entry)];
+    const TCziPixelTypeInfo* type = CziPixelTypeInfo(block.PixelType);
+    if (!type || StoredPixelBytes(*type) != pixelBytes) return false;
+    if (block.Compression != czcNone || tile.Step != 1) {
+      if (!ReadPlaneBytes(stream, tile.Entry, tile.Plane, tile.Width, tile.Height, scratch)) return false;
+      PasteCziTile(scratch.data(), tile, pixelBytes, frame, width, height);
+      continue;
+    }
+    // Plain tiles: their rows are read in chunks and copied to their place.
+    int64_t dataOffset = 0, dataSize = 0;
+    if (!LocateData(tile.Entry, stream, dataOffset, dataSize)) return false;
+    const int64_t tileRow = int64_t{tile.Width} * pixelBytes;
+    const int64_t planeBytes = TCziPlaneShape::SaturatedProduct({tileRow, tile.Height});
+    if (planeBytes <= 0 || planeBytes > kCziMaxSubblockBytes) return false;
+    const int64_t planeOffset = int64_t{tile.Plane} * planeBytes;
+    if (planeOffset + planeBytes > dataSize) return false;
+    const int64_t x0 = std::max<int64_t>(0, -int64_t{tile.X}), x1 = std::min<int64_t>(tile.Width, width - int64_t{tile.X});
+    const int64_t y0 = std::max<int64_t>(0, -int64_t{tile.Y}), y1 = std::min<int64_t>(tile.Height, height - int64_t{tile.Y});
+    if (x0 >= x1 || y0 >= y1) continue;
+    const int64_t start = dataOffset + planeOffset;
+    uint8_t* const to = frame + static_cast<size_t>(tile.X + x0) * pixelBytes;
+    if (tile.X == 0 && tile.Width == width) {
+      // Rows that span the frame lie in it as they lie in the file.
+      const size_t bytes = static_cast<size_t>((y1 - y0) * tileRow);
+      if (stream.ReadAt(start + y0 * tileRow, to + static_cast<size_t>(tile.Y + y0) * frameRow, bytes) != bytes)
+        return false;
+      continue;
+    }
+    const int64_t rowsPerChunk = std::max<int64_t>(1, kRowChunkBytes / tileRow);
+    scratch.resize(static_cast<size_t>(std::min(rowsPerChunk, y1 - y0) * tileRow));
+    const size_t copied = static_cast<size_t>((x1 - x0) * pixelBytes);
+    for (int64_t y = y0; y < y1; y += rowsPerChunk) {
+      const int64_t rows = std::min(rowsPerChunk, y1 - y);
+      const size_t bytes = static_cast<size_t>(rows * tileRow);
+      if (stream.ReadAt(start + y * tileRow, scratch.data(), bytes) != bytes) return false;
+      for (int64_t r = 0; r < rows; ++r)
+        std::memcpy(to + static_cast<size_t>(tile.Y + y + r) * frameRow,
+                    scratch.data() + static_cast<size_t>(r * tileRow + x0 * pixelBytes), copied);
+    }
+  }
+  return true;
+}
+
+TSciImageReader::TDirectRead TZeissCziReader::ReadMosaicDirect(int index, TWordDynArray& plane) {
+  const std::span<const TCziTile> tiles = mosaic_.TilesOf(index);
+  const bool plain = std::all_of(tiles.begin(), tiles.end(), [&](const TCziTile& tile) {
+    return tile.Step == 1 && subBlocks_[static_cast<size_t>(tile.Entry)].Compression == czcNone;
+  });
+  if (!plain) return dtNotHandled;
+  const int64_t samples = TCziPlaneShape::SaturatedProduct({mosaic_.Width(), mosaic_.Height()});
+  if (tiles.empty() || samples <= 0 || samples * 2 > kCziMaxSubblockBytes) return dtFailed;
+  try {
+    const TImageInfo& info = ImageInfos()[static_cast<size_t>(index)];
+    auto stream = OpenFileRead(info.FileName.empty() ? FileName() : info.FileName);
+    // Every tile is found in the file before the plane is touched, so that
+    // only an input error midway can leave it partly overwritten.
+    for (const TCziTile& tile : tiles) {
+      int64_t dataOffset = 0, dataSize = 0;
+      const int64_t planeBytes = TCziPlaneShape::SaturatedProduct({tile.Width, tile.Height, 2});
+      if (planeBytes > kCziMaxSubblockBytes || !LocateData(tile.Entry, *stream, dataOffset, dataSize) ||
+          (int64_t{tile.Plane} + 1) * planeBytes > dataSize)
+        return dtFailed;
+    }
+    plane.resize(static_cast<size_t>(samples));
+    return ComposeMosaic(index, *stream, reinterpret_cast<uint8_t*>(plane.data()), 2) ? dtRead : dtFailed;
+  } catch (const std::exception& error) {
+    Log(error.what());
+    return dtFailed;
+  }
+}
+
+}  // namespace orbelin
