@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -58,6 +59,28 @@ size_t TFileStream::ReadAt(int64_t offset, void* buffer, size_t count) const {
     done += static_cast<size_t>(got);
   }
   return done;
+}
+
+bool TStream::ReadRowsAt(int64_t offset, size_t rowBytes, size_t rows, uint8_t* dest, size_t destStride) const {
+  for (size_t r = 0; r < rows; ++r)
+    if (ReadAt(offset + static_cast<int64_t>(r * rowBytes), dest + r * destStride, rowBytes) != rowBytes) return false;
+  return true;
+}
+
+bool TFileStream::ReadRowsAt(int64_t offset, size_t rowBytes, size_t rows, uint8_t* dest, size_t destStride) const {
+  constexpr size_t kBatch = 512;  // well under any system's IOV_MAX
+  iovec vectors[kBatch];
+  for (size_t first = 0; first < rows; first += kBatch) {
+    const size_t count = std::min(kBatch, rows - first);
+    for (size_t r = 0; r < count; ++r) vectors[r] = {dest + (first + r) * destStride, rowBytes};
+    const int64_t at = offset + static_cast<int64_t>(first * rowBytes);
+    const ssize_t got = ::preadv(fd_, vectors, static_cast<int>(count), at);
+    // A short or interrupted read finishes row by row.
+    if (got != static_cast<ssize_t>(count * rowBytes) &&
+        !TStream::ReadRowsAt(at, rowBytes, count, dest + first * destStride, destStride))
+      return false;
+  }
+  return true;
 }
 
 TMemoryStream::TMemoryStream(const void* data, size_t size)

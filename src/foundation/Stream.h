@@ -23,6 +23,9 @@ public:
   void ReadBuffer(void* buffer, size_t count);
   // Reads up to count bytes at an absolute offset without moving the position.
   virtual size_t ReadAt(int64_t offset, void* buffer, size_t count) const = 0;
+  // Reads `rows` runs of rowBytes bytes that follow each other from offset on
+  // into rows destStride bytes apart; true when all of them were read.
+  virtual bool ReadRowsAt(int64_t offset, size_t rowBytes, size_t rows, uint8_t* dest, size_t destStride) const;
   // Bytes left between the position and the end (0 when beyond it).
   int64_t Remaining() const;
 
@@ -40,6 +43,8 @@ public:
 
   int64_t Size() const override { return size_; }
   size_t ReadAt(int64_t offset, void* buffer, size_t count) const override;
+  // With one system call for many rows.
+  bool ReadRowsAt(int64_t offset, size_t rowBytes, size_t rows, uint8_t* dest, size_t destStride) const override;
   const std::string& FileName() const { return fileName_; }
 
 private:

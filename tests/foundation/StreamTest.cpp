@@ -61,5 +61,27 @@ TEST(Stream, FileStreamReadsAndRefusesMissingFiles) {
   EXPECT_THROW(OpenFileRead(dir.File("missing.bin")), EInOutError);
 }
 
+TEST(Stream, RowsLandStrideApartFromFilesAndMemoryAlike) {
+  // More rows than one system call takes, each of 3 bytes, into rows 5 bytes apart.
+  constexpr size_t kRows = 1100, kRow = 3, kStride = 5;
+  std::vector<uint8_t> bytes(kRows * kRow + 7);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7 + 1);
+  test::TempDir dir;
+  test::WriteFile(dir.File("rows.bin"), bytes);
+  TFileStream file(dir.File("rows.bin"));
+  TMemoryStream memory(bytes);
+  for (const TStream* stream : {static_cast<const TStream*>(&file), static_cast<const TStream*>(&memory)}) {
+    std::vector<uint8_t> dest(kRows * kStride, 0xEE);
+    ASSERT_TRUE(stream->ReadRowsAt(7, kRow, kRows, dest.data(), kStride));
+    for (size_t r = 0; r < kRows; ++r) {
+      EXPECT_EQ(std::vector<uint8_t>(dest.begin() + r * kStride, dest.begin() + r * kStride + kRow),
+                std::vector<uint8_t>(bytes.begin() + 7 + r * kRow, bytes.begin() + 7 + (r + 1) * kRow));
+      EXPECT_EQ(dest[r * kStride + kRow], 0xEE);  // the gap between rows stays
+    }
+    // Rows past the end of the stream are not all there.
+    EXPECT_FALSE(stream->ReadRowsAt(8, kRow, kRows, dest.data(), kStride));
+  }
+}
+
 }  // namespace
 }  // namespace orbelin

@@ -11,8 +11,8 @@ namespace orbelin {
 
 namespace {
 
-// Plain tiles pass through a buffer of this size that stays in the cache,
-// rather than through one as large as the tile.
+// Plain rows cut off at the frame's edge pass through a buffer of this size
+// that stays in the cache, rather than through one as large as the tile.
 constexpr int64_t kRowChunkBytes = 256 * 1024;
 
 int StoredPixelBytes(const TCziPixelTypeInfo& type) {
@@ -38,7 +38,7 @@ bool TZeissCziReader::ComposeMosaic(int index, TStream& stream, uint8_t* frame, 
       PasteCziTile(scratch.data(), tile, pixelBytes, frame, width, height);
       continue;
     }
-    // Plain tiles: their rows are read in chunks and copied to their place.
+    // Plain tiles are read from the file into their place.
     int64_t dataOffset = 0, dataSize = 0;
     if (!LocateData(tile.Entry, stream, dataOffset, dataSize)) return false;
     const int64_t tileRow = int64_t{tile.Width} * pixelBytes;
@@ -51,13 +51,14 @@ bool TZeissCziReader::ComposeMosaic(int index, TStream& stream, uint8_t* frame, 
     if (x0 >= x1 || y0 >= y1) continue;
     const int64_t start = dataOffset + planeOffset;
     uint8_t* const to = frame + static_cast<size_t>(tile.X + x0) * pixelBytes;
-    if (tile.X == 0 && tile.Width == width) {
-      // Rows that span the frame lie in it as they lie in the file.
-      const size_t bytes = static_cast<size_t>((y1 - y0) * tileRow);
-      if (stream.ReadAt(start + y0 * tileRow, to + static_cast<size_t>(tile.Y + y0) * frameRow, bytes) != bytes)
+    if (x0 == 0 && x1 == tile.Width) {
+      // Whole rows go straight to their place.
+      if (!stream.ReadRowsAt(start + y0 * tileRow, static_cast<size_t>(tileRow), static_cast<size_t>(y1 - y0),
+                             to + static_cast<size_t>(tile.Y + y0) * frameRow, frameRow))
         return false;
       continue;
     }
+    // Rows cut off at the frame's edge are read in chunks and copied in part.
     const int64_t rowsPerChunk = std::max<int64_t>(1, kRowChunkBytes / tileRow);
     scratch.resize(static_cast<size_t>(std::min(rowsPerChunk, y1 - y0) * tileRow));
     const size_t copied = static_cast<size_t>((x1 - x0) * pixelBytes);
