@@ -212,7 +212,7 @@ TEST_F(CziMosaic, ARegionTooLargeOpensAtThePyramidLevelThatFits) {
     const tNamedStrings& text = reader.StackInfo().TextInfo;
     const int note = text.IndexOfName("Mosaic");
     ASSERT_GE(note, 0);
-    EXPECT_NE(text.Pairs[static_cast<size_t>(note)].Value.find("1/4 of full resolution"), std::string::npos);
+    EXPECT_NE(text.Pairs[static_cast<size_t>(note)].Value.find("too large at full resolution: shown at 1/4 from the pyramid"), std::string::npos);
     TWordDynArray plane;
     ASSERT_TRUE(reader.ReadImage(0, plane));
     std::vector<TTile> placed = reduced;

@@ -71,12 +71,12 @@ int TZeissCziReader::ReadHeader(const std::string& fileName, TStackInfo& stackIn
     Log("Failed to prepare varibles.");
     BuildCziStack(entries, hasSizes, scaling, fileName, stackInfo, imageInfos, subBlocks_, mosaic_);
     if (mosaic_.Reduction() > 1) {
-      const std::string note =
-          FormatText("shown at 1/%d of full resolution (pyramid level): the region of %lld x %lld pixels is too large",
-                     mosaic_.Reduction(), static_cast<long long>(mosaic_.RegionWidth()),
-                     static_cast<long long>(mosaic_.RegionHeight()));
+      const std::string note = FormatText(
+          "%lld x %lld pixels, too large at full resolution: shown at 1/%d from the pyramid",
+          static_cast<long long>(mosaic_.RegionWidth()), static_cast<long long>(mosaic_.RegionHeight()),
+          mosaic_.Reduction());
       stackInfo.TextInfo.SetValue("Mosaic", note);
-      Report("Mosaic " + note + ".");
+      Report("Mosaic of " + note + ".");
     }
     return kReadHeaderSuccess;
   } catch (...) {
