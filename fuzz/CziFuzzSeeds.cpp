@@ -67,6 +67,19 @@ int main(int argc, char** argv) {
   reduced.PyramidType = 1;
   recipe.Subblocks = {reduced, Plane(1, 0, words)};
   Save(folder, "pyramid.czi", recipe);
+  // A tile scan: two overlapping tiles of scene 0, one of scene 1, a pyramid tile.
+  recipe.Subblocks.clear();
+  for (int m = 0; m < 3; ++m) {
+    TCziSubblockRecipe tile = Plane(1, m == 1 ? 5 : 0, m == 1 ? CompressZstdFrame(words) : words);
+    tile.Dimensions[0].Start = m * 6;
+    tile.Dimensions[1].Start = m * 2;
+    tile.Dimensions[4].Start = m / 2;  // S
+    tile.Dimensions.push_back({'M', m, 1, 0});
+    recipe.Subblocks.push_back(tile);
+  }
+  reduced.Dimensions[0].Start = 6;
+  recipe.Subblocks.push_back(reduced);
+  Save(folder, "mosaic.czi", recipe);
   recipe.MetadataXml.clear();
   recipe.Subblocks = {Plane(0, 0, bytes), Plane(0, 0, bytes, 1), Plane(12, 0, std::vector<uint8_t>(128, 7), 2)};
   Save(folder, "nometadata.czi", recipe);

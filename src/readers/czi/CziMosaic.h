@@ -13,7 +13,12 @@
 namespace orbelin {
 
 // The longest side of a frame at full resolution.
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+// Fuzzing takes the same paths with smaller frames, so that each input stays quick.
+constexpr int64_t kCziMosaicMaxSide = 1024;
+#else
 constexpr int64_t kCziMosaicMaxSide = 16384;
+#endif
 // What the 16-bit planes of one frame may take together: the working-set
 // limit the image set trims its frames against.
 constexpr int64_t kCziMosaicMaxFrameBytes = 792723456;
