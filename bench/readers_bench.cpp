@@ -141,6 +141,14 @@ struct TCziMosaicBenchFiles {
     }
     mosaic = CziFiles().Write("mosaic.czi", test::BuildCzi(mosaicRecipe).Bytes);
     scenes = CziFiles().Write("scenes.czi", test::BuildCzi(scenesRecipe).Bytes);
+    // Both files reach the disk before either is timed, so that neither
+    // competes with the writing back of the other.
+    for (const std::string& path : {mosaic, scenes}) {
+      const int fd = open(path.c_str(), O_RDONLY);
+      if (fd < 0) continue;
+      fdatasync(fd);
+      close(fd);
+    }
   }
 };
 

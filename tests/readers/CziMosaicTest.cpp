@@ -250,6 +250,24 @@ TEST_F(CziMosaic, DamagedLayoutsAreRefusedWithoutAllocatingTheirRegion) {
   }
 }
 
+TEST_F(CziMosaic, AnUnreadableTileFailsTheReadAndLeavesThePlaneAlone) {
+  TCziFileRecipe recipe;
+  recipe.MetadataXml = CziMetadataXml({{"SizeC", 1}}, "");
+  recipe.Subblocks = {Subblock(MakeTile(0, 0, 6, 4, 1), {{'C', 0}, {'M', 0}}),
+                      Subblock(MakeTile(6, 0, 6, 4, 2), {{'C', 0}, {'M', 1}})};
+  test::TCziFile file = test::BuildCzi(recipe);
+  file.Bytes[static_cast<size_t>(file.SubblockPositions[1])] = 'X';  // no subblock segment there
+  const std::string path = dir.File("broken.czi");
+  test::WriteFile(path, file.Bytes);
+  TZeissCziReader reader;
+  reader.Open(path);
+  for (size_t size : {size_t{3}, size_t{12 * 4}}) {
+    TWordDynArray plane(size, 7);
+    EXPECT_FALSE(reader.ReadImage(0, plane));
+    EXPECT_EQ(plane, TWordDynArray(size, 7));
+  }
+}
+
 // Tile scans written by the acquisition software, against their subblocks
 // read here straight from the file.
 struct TStoredTile {

@@ -26,30 +26,40 @@ bool TZeissCziReader::ComposeMosaic(int index, TStream& stream, uint8_t* frame, 
   if (tiles.empty()) return false;
   const int32_t width = mosaic_.Width(), height = mosaic_.Height();
   const size_t frameRow = static_cast<size_t>(width) * static_cast<size_t>(pixelBytes);
-  if (!CziTilesCoverFrame(tiles, width, height)) std::memset(frame, 0, frameRow * static_cast<size_t>(height));
 
-  TByteDynArray scratch;
-  for (const TCziTile& tile : tiles) {
+  // Every plain tile is found in the file before the frame is touched, so
+  // that only an input error midway can leave a plain frame partly overwritten.
+  std::vector<int64_t> planeStarts(tiles.size(), -1);
+  for (size_t t = 0; t < tiles.size(); ++t) {
+    const TCziTile& tile = tiles[t];
     const TSubBlock& block = subBlocks_[static_cast<size_t>(tile.Entry)];
     const TCziPixelTypeInfo* type = CziPixelTypeInfo(block.PixelType);
     if (!type || StoredPixelBytes(*type) != pixelBytes) return false;
-    if (block.Compression != czcNone || tile.Step != 1) {
+    if (block.Compression != czcNone || tile.Step != 1) continue;
+    int64_t dataOffset = 0, dataSize = 0;
+    const int64_t planeBytes = TCziPlaneShape::SaturatedProduct({tile.Width, tile.Height, pixelBytes});
+    if (planeBytes <= 0 || planeBytes > kCziMaxSubblockBytes || !LocateData(tile.Entry, stream, dataOffset, dataSize))
+      return false;
+    const int64_t planeOffset = int64_t{tile.Plane} * planeBytes;
+    if (planeOffset + planeBytes > dataSize) return false;
+    planeStarts[t] = dataOffset + planeOffset;
+  }
+  if (!CziTilesCoverFrame(tiles, width, height)) std::memset(frame, 0, frameRow * static_cast<size_t>(height));
+
+  TByteDynArray scratch;
+  for (size_t t = 0; t < tiles.size(); ++t) {
+    const TCziTile& tile = tiles[t];
+    if (planeStarts[t] < 0) {
       if (!ReadPlaneBytes(stream, tile.Entry, tile.Plane, tile.Width, tile.Height, scratch)) return false;
       PasteCziTile(scratch.data(), tile, pixelBytes, frame, width, height);
       continue;
     }
     // Plain tiles are read from the file into their place.
-    int64_t dataOffset = 0, dataSize = 0;
-    if (!LocateData(tile.Entry, stream, dataOffset, dataSize)) return false;
     const int64_t tileRow = int64_t{tile.Width} * pixelBytes;
-    const int64_t planeBytes = TCziPlaneShape::SaturatedProduct({tileRow, tile.Height});
-    if (planeBytes <= 0 || planeBytes > kCziMaxSubblockBytes) return false;
-    const int64_t planeOffset = int64_t{tile.Plane} * planeBytes;
-    if (planeOffset + planeBytes > dataSize) return false;
     const int64_t x0 = std::max<int64_t>(0, -int64_t{tile.X}), x1 = std::min<int64_t>(tile.Width, width - int64_t{tile.X});
     const int64_t y0 = std::max<int64_t>(0, -int64_t{tile.Y}), y1 = std::min<int64_t>(tile.Height, height - int64_t{tile.Y});
     if (x0 >= x1 || y0 >= y1) continue;
-    const int64_t start = dataOffset + planeOffset;
+    const int64_t start = planeStarts[t];
     uint8_t* const to = frame + static_cast<size_t>(tile.X + x0) * pixelBytes;
     if (x0 == 0 && x1 == tile.Width) {
       // Whole rows go straight to their place.
@@ -85,17 +95,15 @@ TSciImageReader::TDirectRead TZeissCziReader::ReadMosaicDirect(int index, TWordD
   try {
     const TImageInfo& info = ImageInfos()[static_cast<size_t>(index)];
     auto stream = OpenFileRead(info.FileName.empty() ? FileName() : info.FileName);
-    // Every tile is found in the file before the plane is touched, so that
-    // only an input error midway can leave it partly overwritten.
-    for (const TCziTile& tile : tiles) {
-      int64_t dataOffset = 0, dataSize = 0;
-      const int64_t planeBytes = TCziPlaneShape::SaturatedProduct({tile.Width, tile.Height, 2});
-      if (planeBytes > kCziMaxSubblockBytes || !LocateData(tile.Entry, *stream, dataOffset, dataSize) ||
-          (int64_t{tile.Plane} + 1) * planeBytes > dataSize)
-        return dtFailed;
-    }
+    // Composed into a plane of the frame's size: a missing tile is noticed
+    // before the first row is written, so the plane keeps its samples then.
+    TWordDynArray previous;
+    const bool resized = plane.size() != static_cast<size_t>(samples);
+    if (resized) previous.swap(plane);
     plane.resize(static_cast<size_t>(samples));
-    return ComposeMosaic(index, *stream, reinterpret_cast<uint8_t*>(plane.data()), 2) ? dtRead : dtFailed;
+    if (ComposeMosaic(index, *stream, reinterpret_cast<uint8_t*>(plane.data()), 2)) return dtRead;
+    if (resized) plane.swap(previous);
+    return dtFailed;
   } catch (const std::exception& error) {
     Log(error.what());
     return dtFailed;
