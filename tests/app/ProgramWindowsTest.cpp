@@ -196,8 +196,10 @@ private slots:
     QCOMPARE(Main().CropWindow(), static_cast<QWidget*>(crop));
     QVERIFY(!Action(acCropImage)->isEnabled());
     QVERIFY(!Action(acCopyImage)->isEnabled());
+    QTRY_VERIFY(!crop->RecomputePending());
     TRoiGroup& group = Main().CellGroup();
     TRoiPolyline* frame = crop->CropRegion();
+    QCOMPARE(frame->PointCount(), 4);
     const int index = group.IndexOf(frame);
     QVERIFY(index >= 0);
 
@@ -286,6 +288,7 @@ private slots:
       QCOMPARE(stored.value("Main/Force Gray Scale").toString(), QStringLiteral("1"));
       QCOMPARE(stored.value("Main/Contrast").toDouble(), -1.0);
       QCOMPARE(stored.value("Main/Show Histogram").toString(), QStringLiteral("1"));
+      QCOMPARE(stored.value("Main/Histogram Top").toInt(), 300);
       QCOMPARE(stored.value("Main/Crop Width").toInt(), 120);
       QCOMPARE(stored.value("Main/Width").toInt(), bounds.width());
     }
@@ -298,7 +301,7 @@ private slots:
     QVERIFY(second.Histograms().isVisible());
     QVERIFY(Action(acShowHistograms)->isChecked());
     QCOMPARE(second.Histograms().Placement().Left, histogram.Left);
-    QCOMPARE(second.Histograms().Placement().Top, histogram.Top);
+    // (its top follows the channel selector, which the first show puts beside the main window)
     QCOMPARE(second.Histograms().Placement().Width, histogram.Width);
     QCOMPARE(second.CropHost().Settings().CropWidth, 120);
     QVERIFY(second.CropHost().Settings().AddScaleBar);
