@@ -32,10 +32,12 @@ using namespace orbelin::test;
 
 namespace {
 
-// Drags the files over the window and drops them at a point, delivered as Qt
-// delivers a drag from a file manager: to the widget under the pointer that
-// accepts drops, or its nearest ancestor that does. False when nothing takes it.
-bool DropFiles(QWidget& window, const QStringList& paths, QPoint at = {20, 80}) {
+// Drags the files over the middle of the window (the image) and drops them,
+// delivered as Qt delivers a drag from a file manager: to the widget under the
+// pointer that accepts drops, or its nearest ancestor that does. False when
+// nothing takes it.
+bool DropFiles(QWidget& window, const QStringList& paths) {
+  const QPoint at = window.rect().center();
   QMimeData data;
   QList<QUrl> urls;
   for (const QString& path : paths) urls.append(QUrl::fromLocalFile(path));
