@@ -281,7 +281,11 @@ private slots:
     crop->SetScaleBarOn(true, true);
     Main().setGeometry(100, 80, 900, 700);
     const QRect bounds = Main().geometry();
-    Quit();
+    // Ending the session closes every window after the main one: the histogram
+    // window still counts as open, as it was when the program was closed.
+    QVERIFY(Main().close());
+    first.Histograms().close();
+    program_.reset();
 
     {
       QSettings stored(QSettings::NativeFormat, QSettings::UserScope, "Halvane",
