@@ -1,6 +1,8 @@
 #include "app/ProgramWindows.h"
 
 #include <QEvent>
+#include <QtGlobal>
+#include <exception>
 #include <QString>
 #include <QStringList>
 
@@ -38,8 +40,13 @@ TProgramWindows::TProgramWindows(std::unique_ptr<TDocument> document)
 TProgramWindows::~TProgramWindows() {
   Document().RemoveObserver(this);
   main_->removeEventFilter(this);
-  // Everything is read while every window still exists.
-  SaveSettings();
+  // Everything is read while every window still exists. A settings store
+  // that fails must not take the closing program down with it.
+  try {
+    SaveSettings();
+  } catch (const std::exception& error) {
+    qWarning("Settings not saved: %s", error.what());
+  }
   main_->Hooks = {};
   main_->SetToolWindows(nullptr, nullptr);
   // The crop window's frame leaves the main window's ROI group before the group goes.
