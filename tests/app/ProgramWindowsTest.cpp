@@ -113,8 +113,9 @@ private slots:
     Action(acShowSelector)->trigger();
     QVERIFY(!program.Selector().isVisible());
     QVERIFY(!Action(acShowSelector)->isChecked());
-    QCOMPARE(Action(acShowSelector)->shortcut(), QKeySequence(Qt::Key_F9));
-    Action(acShowSelector)->trigger();
+    Main().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&Main()));
+    QTest::keyClick(&Main(), Qt::Key_F9);
     QVERIFY(program.Selector().isVisible());
     QVERIFY(Action(acShowSelector)->isChecked());
 
