@@ -50,9 +50,6 @@ public:
   TCropWindowHost& CropHost() const { return *cropHost_; }
   tSimpleDropFile& DropTarget() const { return *dropTarget_; }
 
-  // The values as they would be saved now (destruction saves them).
-  TSettingsValues CurrentSettings() const;
-
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -60,6 +57,8 @@ private:
   void BusyChanged(bool busy) override;
 
   void LoadSettings();
+  // The values as they would be saved now (destruction saves them).
+  TSettingsValues CurrentSettings() const;
   void SaveSettings();
   void CreateCropHost();
   void CreateToolWindows();
