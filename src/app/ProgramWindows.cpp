@@ -1,10 +1,10 @@
 #include "app/ProgramWindows.h"
 
 #include <QEvent>
-#include <QtGlobal>
-#include <exception>
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
+#include <exception>
 
 #include "app/ChannelSelector.h"
 #include "app/CropWindowHost.h"
@@ -78,7 +78,7 @@ void TProgramWindows::CreateCropHost() {
   // The crop frame shows what is cut; it is moved only through the crop window.
   TRoiGroup& group = main.CellGroup();
   group.OnQueryAction = [this, &group, cellActions = group.OnQueryAction](int32_t regionIndex, int32_t pointIndex,
-                                                                           THitKind hit, TRoiActions& actions) {
+                                                                          THitKind hit, TRoiActions& actions) {
     const TSillyCropForm* crop = cropHost_ ? cropHost_->Window() : nullptr;
     if (crop != nullptr && regionIndex >= 0 && regionIndex < group.Count() &&
         group.Items(regionIndex) == crop->CropRegion()) {
@@ -91,11 +91,7 @@ void TProgramWindows::CreateCropHost() {
 
 void TProgramWindows::CreateDropTarget() {
   dropTarget_ = std::make_unique<tSimpleDropFile>(main_.get());
-  dropTarget_->OnDrop = [this](QWidget*, const TArrayOfStrings& dropped) {
-    std::vector<std::string> paths;
-    for (int i = 0; i < dropped.Count(); ++i) paths.push_back(dropped[i]);
-    OpenDroppedFiles(paths);
-  };
+  dropTarget_->OnDrop = [this](QWidget*, const TArrayOfStrings& paths) { OpenDroppedFiles(paths); };
 }
 
 void TProgramWindows::CreateToolWindows() {
@@ -127,10 +123,11 @@ void TProgramWindows::WireHooks() {
 
 // ---- drops ---------------------------------------------------------------------
 
-void TProgramWindows::OpenDroppedFiles(const std::vector<std::string>& paths) {
+void TProgramWindows::OpenDroppedFiles(const TArrayOfStrings& paths) {
   TQuantifySignalForm& main = *main_;
   QStringList list;
-  for (const std::string& path : paths) list.append(QString::fromStdString(path));
+  list.reserve(paths.Count());
+  for (int i = 0; i < paths.Count(); ++i) list.append(QString::fromStdString(paths[i]));
   // As chosen in the open dialog; an error is shown, never thrown into Qt's dispatch.
   main.Run([&] {
     if (main.OpenFiles(list) && main.Hooks.RebuildChannelSelector) main.Hooks.RebuildChannelSelector();

@@ -20,6 +20,7 @@
 #include "document/Document.h"
 #include "document/DocumentObserver.h"
 #include "document/SettingsModel.h"
+#include "foundation/ArrayOfStrings.h"
 
 namespace orbelin {
 
@@ -64,7 +65,7 @@ private:
   void CreateToolWindows();
   void CreateDropTarget();
   void WireHooks();
-  void OpenDroppedFiles(const std::vector<std::string>& paths);
+  void OpenDroppedFiles(const TArrayOfStrings& paths);
 
   std::unique_ptr<TQuantifySignalForm> main_;
   // Children of the main window, destroyed here before it (they observe its document).

@@ -289,8 +289,7 @@ private slots:
     program_.reset();
 
     {
-      QSettings stored(QSettings::NativeFormat, QSettings::UserScope, "Halvane",
-                       QCoreApplication::applicationName());
+      QSettings stored(QSettings::NativeFormat, QSettings::UserScope, "Halvane", QCoreApplication::applicationName());
       QCOMPARE(stored.value("Main/ZoomHalf").toString(), QStringLiteral("0"));
       QCOMPARE(stored.value("Main/Force Gray Scale").toString(), QStringLiteral("1"));
       QCOMPARE(stored.value("Main/Contrast").toDouble(), -1.0);

@@ -13,13 +13,13 @@
 
 #include "FormTestSupport.h"
 #include "analysis/CellsFile.h"
-#include "document/Document.h"
 #include "app/ChannelSelector.h"
 #include "app/HistogramForm.h"
 #include "app/ImageView.h"
 #include "app/ProgramWindows.h"
 #include "app/QuantifySignalForm.h"
 #include "app/ResultForm.h"
+#include "document/Document.h"
 #include "readers/common/CommonFormatReader.h"
 #include "readers/common/CommonFormatRegistration.h"
 
