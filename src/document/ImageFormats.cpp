@@ -4,7 +4,7 @@
 
 #include "document/FrameworkPlaneReaders.h"
 #include "foundation/Stream.h"
-#include "readers/framework/ReaderRegistry.h"
+#include "readers/Registry.h"
 #include "readers/tiff/TiffImage.h"
 
 namespace orbelin {

@@ -11,7 +11,7 @@
 #include "foundation/Logger.h"
 #include "readers/czi/ZeissCziReader.h"
 #include "readers/framework/ChannelGroups.h"
-#include "readers/framework/ReaderRegistry.h"
+#include "readers/Registry.h"
 #include "readers/framework/SciImageReader.h"
 #include "support/TestSupport.h"
 
