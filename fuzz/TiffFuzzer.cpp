@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     if (!orbelin::ReadTiffPlane(stream, -1, plane, width, height, planeCount, pixelSize)) return 0;
     for (const int index : {0, 1, planeCount - 1}) {
-      if (orbelin::ReadTiffPlane(stream, index, plane, width, height, planeCount, pixelSize) &&
+      if (index >= 0 && orbelin::ReadTiffPlane(stream, index, plane, width, height, planeCount, pixelSize) &&
           plane.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
         __builtin_trap();  // a plane that does not match the size it was described with
     }
