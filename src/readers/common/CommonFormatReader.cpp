@@ -124,7 +124,13 @@ uint8_t CommonFormatFrameDimension() {
   return value <= fdPlanes ? value : static_cast<uint8_t>(fdPositions);
 }
 
-TCommonFormatReader::~TCommonFormatReader() { TCommonFormatReader::Close(); }
+TCommonFormatReader::~TCommonFormatReader() {
+  try {
+    TCommonFormatReader::Close();
+  } catch (...) {
+    // A destructor must not throw.
+  }
+}
 
 int TCommonFormatReader::CanRead(const std::string& fileName) {
   return RecognisePictureFile(fileName) == TPictureFormat::pfUnknown ? 0 : kCanReadCertain;
