@@ -297,29 +297,32 @@ TEST(CommonFormatReader, UnreadableFilesFailWithTheStepThatFailed) {
   }
 }
 
-TEST(CommonFormatReader, FilesThatCannotBeReadSayWhyInsteadOfNamingAFormatProblem) {
+// The message a reader opening `path` raises, "" when it opens.
+std::string OpenMessage(const std::string& path) {
+  TCommonFormatReader reader;
+  try {
+    reader.Open(path);
+  } catch (const ESciImageReaderError& error) {
+    return error.Message();
+  }
+  return "";
+}
+
+TEST(CommonFormatReader, AFolderIsSaidToBeOneInsteadOfNamingAFormatProblem) {
   test::TempDir dir;
   const std::string folder = dir.File("folder.png");
   std::filesystem::create_directory(folder);
+  EXPECT_EQ(OpenMessage(folder), "Cannot read file \"" + folder + "\": it is a folder, not a file.");
+}
+
+TEST(CommonFormatReader, AFileWithoutReadPermissionIsSaidToBeOne) {
+  test::TempDir dir;
   const std::string locked = dir.File("locked.png");
   SavePicture(VaryingRgb(), locked, "png");
   std::filesystem::permissions(locked, std::filesystem::perms::none);
-  const bool lockedIsReadable = ::access(locked.c_str(), R_OK) == 0;  // the superuser reads it anyway
-  const std::pair<std::string, std::string> cases[] = {
-      {folder, "Cannot read file \"" + folder + "\": it is a folder, not a file."},
-      {locked, "Cannot read file \"" + locked + "\": permission denied."},
-  };
-  for (const auto& [path, message] : cases) {
-    if (path == locked && lockedIsReadable) continue;
-    TCommonFormatReader reader;
-    try {
-      reader.Open(path);
-      ADD_FAILURE() << "opened " << path;
-    } catch (const ESciImageReaderError& error) {
-      EXPECT_EQ(error.Message(), message);
-    }
-  }
-  if (lockedIsReadable) GTEST_SKIP() << "running as the superuser: the file without read permission is readable";
+  if (::access(locked.c_str(), R_OK) == 0)
+    GTEST_SKIP() << "running as the superuser: a file without read permission is readable";
+  EXPECT_EQ(OpenMessage(locked), "Cannot read file \"" + locked + "\": permission denied.");
 }
 
 QtMessageHandler previousHandler = nullptr;
