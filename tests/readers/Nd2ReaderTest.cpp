@@ -6,6 +6,7 @@
 
 #include "fixtures/Nd2Writer.h"
 #include "foundation/Exceptions.h"
+#include "readers/Registry.h"
 #include "readers/nd2/NikonNd2Reader.h"
 #include "support/Sha256.h"
 #include "support/TestSupport.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "readers/czi/CziFormat.h"
-#include "readers/framework/ReaderRegistry.h"
+#include "readers/framework/ReaderClass.h"
 #include "readers/framework/SciImageReader.h"
 
 namespace orbelin {
