@@ -38,10 +38,11 @@ bool Inflate(TStream& stream, int64_t start, uint64_t length, std::vector<uint8_
   uint64_t consumed = 0;
   bool ok = false;
   size_t done = 0;
-  out.resize(std::min(wanted, kFirstInflateOutput));
+  // A buffer kept from an earlier frame is used as it is.
+  out.resize(std::max(out.size(), std::min(wanted, kFirstInflateOutput)));
   const auto room = [&] {
     zs.next_out = out.data() + done;
-    zs.avail_out = static_cast<uInt>(std::min<size_t>(out.size() - done, UINT32_MAX));
+    zs.avail_out = static_cast<uInt>(std::min<size_t>(std::min(out.size(), wanted) - done, UINT32_MAX));
   };
   room();
   for (;;) {
@@ -67,6 +68,7 @@ bool Inflate(TStream& stream, int64_t start, uint64_t length, std::vector<uint8_
     if (result != Z_OK && result != Z_BUF_ERROR) break;
   }
   inflateEnd(&zs);
+  if (ok) out.resize(wanted);
   return ok;
 }
 
