@@ -16,10 +16,6 @@ namespace {
 
 constexpr double kMicro = 1e-6;
 
-// zlib never expands more than about 1032 to 1, so a compressed frame larger
-// than this multiple of the file cannot be stored in it.
-constexpr int64_t kMaxInflation = 1032;
-
 // The smallest image-data chunk: header, "ImageDataSeq|0!" and the time stamp.
 constexpr int64_t kSmallestImageChunk = 16 + 15 + 8;
 
@@ -356,7 +352,7 @@ int ReadNd2Header(TStream& stream, TNd2Header& header, const TReportSink& report
   header.BytesPerSample = (header.BitsPerSample + 7) / 8;
   // Stored frames must fit the file: whole for uncompressed data, at zlib's
   // largest ratio for compressed data.
-  const int64_t limit = stream.Size() * (header.CompressionMode == cmLossless ? kMaxInflation : 1);
+  const int64_t limit = stream.Size() * (header.CompressionMode == cmLossless ? kNd2MaxInflation : 1);
   const int64_t stride = header.RowStride();
   // Checked step by step, so that forged sizes cannot overflow the product.
   const bool fits = header.Width > 0 && header.Height > 0 && stride <= limit && header.Height - 1 <= limit / stride &&

@@ -51,6 +51,10 @@ struct TNd2Channel {
   float Wavelength = 0;
 };
 
+// zlib never expands more than about 1032 to 1: a compressed frame larger than
+// that many times its stream cannot come out of it.
+inline constexpr int64_t kNd2MaxInflation = 1032;
+
 // Compression of the image-data chunks (eCompression 0 and 2).
 enum TNd2CompressionMode : uint8_t { cmNoData = 0, cmUncompressed = 1, cmLossless = 2 };
 

@@ -19,10 +19,6 @@ constexpr uint64_t kTimeStampBytes = 8;
 // second buffer as large as its compressed stream.
 constexpr size_t kInflateBlock = size_t{1} << 20;
 
-// zlib never expands more than about 1032 to 1: a frame larger than that many
-// times its stream cannot come out of it, and is not allocated.
-constexpr uint64_t kMaxInflation = 1032;
-
 // The output of a stream grows as it is produced, from this size (or the
 // frame's, when smaller) on, so a forged stream costs what it decodes, not
 // what its frame claims.
@@ -107,8 +103,9 @@ bool ReadNd2SequenceData(TStream& stream, const TNd2Header& header, int64_t sequ
     // Nothing is allocated for a frame the chunk cannot hold: uncompressed
     // rows must all be there, a compressed stream must be able to expand to them.
     const auto needed = static_cast<uint64_t>(header.StoredFrameBytes());
-    if (header.CompressionMode == cmUncompressed ? payloadLength < needed
-                                                 : payloadLength == 0 || needed / kMaxInflation > payloadLength)
+    if (header.CompressionMode == cmUncompressed
+            ? payloadLength < needed
+            : payloadLength == 0 || needed / static_cast<uint64_t>(kNd2MaxInflation) > payloadLength)
       return false;
     // Read (or inflate) the stored rows with their stride, then close the gaps
     // between the rows. The last row's padding need not be stored.
