@@ -82,6 +82,11 @@ TDirectoryEntryDV ReadCziDirectoryEntry(TStream& stream);
 // bytes, the entries); an entry count beyond what the file can hold raises EReadError.
 std::vector<TDirectoryEntryDV> ReadCziDirectory(TStream& stream);
 
+// The CZI pixel type of each channel's first subblock, channels counted from
+// the lowest channel start (entries without one hold the first channel); -1
+// where no subblock holds the channel. At most `channels` values.
+std::vector<int> CziChannelPixelTypes(const std::vector<TDirectoryEntryDV>& entries, int channels);
+
 // Stack dimension index of a dimension letter, -1 for X, Y and unknown letters.
 int CziDimensionIndex(char letter);
 // X, Y or a letter that maps to a stack dimension.

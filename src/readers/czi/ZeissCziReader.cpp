@@ -64,7 +64,7 @@ int TZeissCziReader::ReadHeader(const std::string& fileName, TStackInfo& stackIn
       if (stream->Remaining() < int64_t{xmlSize}) return kReadHeaderInconsistent;
       std::string xml(xmlSize, '\0');
       stream->ReadBuffer(xml.data(), xml.size());
-      hasSizes = ReadCziMetadata(xml, stackInfo, scaling);
+      hasSizes = ReadCziMetadata(xml, entries, stackInfo, scaling);
     }
 
     Log("Failed to prepare varibles.");
