@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 
+#include "LargestAllocation.h"
 #include "fixtures/CziWriter.h"
 #include "foundation/Exceptions.h"
 #include "foundation/Logger.h"
@@ -537,6 +538,49 @@ TEST_F(CziReader, ForgedSizesAreRefusedWithoutAllocatingThem) {
     hugeReader.Open(Write(recipe));
     TWordDynArray plane;
     EXPECT_FALSE(hugeReader.ReadImage(0, plane));
+  }
+}
+
+// What a plane's sizes claim is allocated only once the stored bytes can
+// justify it; the first case is a fuzzer's find (its directory entry says a
+// row of 2^25 pixels while the subblock's own entry says 8).
+TEST_F(CziReader, ForgedPlaneSizesAllocateNothingTheStoredBytesCannotHold) {
+  const std::vector<uint8_t> words = test::WordBytes(Ramp(1));
+  struct TCase {
+    const char* name;
+    int width, height, compression;
+    std::vector<uint8_t> stored;
+    bool forgeDirectoryWidth;
+    const char* error;
+  };
+  const TCase cases[] = {
+      {"directory alone claims 256 MiB", kWidth, kHeight, 6, test::CompressZstdWithHeader(words, true), true,
+       "does not match its directory entry"},
+      {"zstd claims 128 MiB", 8000, 8000, 6, test::CompressZstdWithHeader(words, true), false, "cannot hold a plane"},
+      {"LZW claims 128 MiB", 8000, 8000, 2, test::CompressLzw(words), false, "cannot hold a plane"},
+      {"above the ceiling", 40000, 40000, 0, words, false, "a plane may take"},
+  };
+  for (const TCase& c : cases) {
+    TCziSubblockRecipe block = Gray16Plane(0, 0, 1, c.compression, c.stored);
+    block.Dimensions[0].Size = c.width;
+    block.Dimensions[1].Size = c.height;
+    TCziFileRecipe recipe;
+    recipe.MetadataXml = CziMetadataXml({{"SizeC", 1}}, "");
+    recipe.Subblocks = {block};
+    test::TCziFile file = test::BuildCzi(recipe);
+    if (c.forgeDirectoryWidth) {
+      const int32_t forged = int32_t{1} << 25;  // the X dimension's stored size in the directory
+      std::memcpy(file.Bytes.data() + file.DirectoryPosition + 32 + 128 + 32 + 16, &forged, 4);
+    }
+    const std::string path = dir.File("forged.czi");
+    test::WriteFile(path, file.Bytes);
+    TZeissCziReader reader;
+    reader.Open(path);
+    TWordDynArray plane;
+    const test::TLargestAllocation watch;
+    EXPECT_FALSE(reader.ReadImage(0, plane)) << c.name;
+    EXPECT_LT(watch.Bytes(), size_t{1} << 20) << c.name;
+    EXPECT_NE(Logger().Last().find(c.error), std::string::npos) << c.name << ": " << Logger().Last();
   }
 }
 

@@ -23,7 +23,9 @@ constexpr int64_t kCziMaxImageCount = int64_t{1} << 12;
 #else
 constexpr int64_t kCziMaxImageCount = int64_t{1} << 20;
 #endif
-// The largest decoded subblock accepted (1 GiB).
+// The largest decoded subblock accepted (1 GiB), and so the ceiling of one
+// plane: a larger one fails to read with an error that says so, whatever the
+// file holds.
 constexpr int64_t kCziMaxSubblockBytes = int64_t{1} << 30;
 
 // Compression codes of a directory entry.

@@ -14,6 +14,7 @@
 
 #include "foundation/Exceptions.h"
 #include "readers/czi/CziDecode.h"
+#include "readers/czi/CziFormat.h"
 
 namespace orbelin {
 
@@ -199,6 +200,15 @@ private:
 
 void DecodeZstdPlane(const TStream& stream, int64_t offset, size_t size, bool hiLo, size_t samples,
                      TWordDynArray& plane) {
+  // Nothing is allocated for a plane before the stored bytes can justify it:
+  // their count bounds what they decode to, and so does the first frame's header.
+  CheckStoredBytesCanHold(czcZstd, static_cast<int64_t>(size), static_cast<int64_t>(2 * samples));
+  uint8_t head[ZSTD_FRAMEHEADERSIZE_MAX];
+  const size_t headBytes = stream.ReadAt(offset, head, std::min(size, sizeof head));
+  const unsigned long long declared = ZSTD_getFrameContentSize(head, headBytes);
+  if (declared == ZSTD_CONTENTSIZE_ERROR) RaiseError<ESciImageReaderError>("Subblock is no zstd frame.");
+  if (declared != ZSTD_CONTENTSIZE_UNKNOWN && declared > 2 * samples)
+    RaiseErrorFmt<ESciImageReaderError>("Decoded subblock holds %llu bytes instead of %zu.", declared, 2 * samples);
   thread_local TByteDynArray stored, packed;
   thread_local TWordDynArray words;
   stored.resize(size);
