@@ -1,5 +1,7 @@
 #include "LargestAllocation.h"
 
+#include <malloc.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -8,6 +10,7 @@ namespace {
 
 std::atomic<int> gWatches{0};
 std::atomic<size_t> gLargest{0};
+std::atomic<size_t> gHeld{0};
 
 void* Allocate(size_t bytes) {
   if (gWatches.load(std::memory_order_relaxed) > 0) {
@@ -15,18 +18,26 @@ void* Allocate(size_t bytes) {
     while (bytes > seen && !gLargest.compare_exchange_weak(seen, bytes, std::memory_order_relaxed)) {
     }
   }
-  if (void* block = std::malloc(bytes ? bytes : 1)) return block;
-  throw std::bad_alloc();
+  void* block = std::malloc(bytes ? bytes : 1);
+  if (!block) throw std::bad_alloc();
+  gHeld.fetch_add(malloc_usable_size(block), std::memory_order_relaxed);
+  return block;
+}
+
+void Release(void* block) noexcept {
+  if (!block) return;
+  gHeld.fetch_sub(malloc_usable_size(block), std::memory_order_relaxed);
+  std::free(block);
 }
 
 }  // namespace
 
 void* operator new(size_t bytes) { return Allocate(bytes); }
 void* operator new[](size_t bytes) { return Allocate(bytes); }
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete[](void* block) noexcept { std::free(block); }
-void operator delete(void* block, size_t) noexcept { std::free(block); }
-void operator delete[](void* block, size_t) noexcept { std::free(block); }
+void operator delete(void* block) noexcept { Release(block); }
+void operator delete[](void* block) noexcept { Release(block); }
+void operator delete(void* block, size_t) noexcept { Release(block); }
+void operator delete[](void* block, size_t) noexcept { Release(block); }
 
 namespace orbelin::test {
 
@@ -38,5 +49,7 @@ TLargestAllocation::TLargestAllocation() {
 TLargestAllocation::~TLargestAllocation() { gWatches.fetch_sub(1); }
 
 size_t TLargestAllocation::Bytes() const { return gLargest.load(); }
+
+size_t HeldHeapBytes() { return gHeld.load(); }
 
 }  // namespace orbelin::test
