@@ -16,13 +16,9 @@ constexpr int64_t kCziFileHeaderAllocatedSize = 512;
 constexpr int64_t kCziDirectoryEntrySize = 32;
 constexpr int64_t kCziDimensionEntrySize = 20;
 constexpr int64_t kCziSubblockFixedPart = 256;
-// More images than any acquisition holds: a larger stack is taken for a forged file.
-#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
-// Fuzzing takes the same paths with smaller stacks, so that each input stays quick.
-constexpr int64_t kCziMaxImageCount = int64_t{1} << 12;
-#else
+// More images than any acquisition holds: a larger stack is taken for a forged
+// file. The fuzzer runs with this same cap, so that it tries what users' files can.
 constexpr int64_t kCziMaxImageCount = int64_t{1} << 20;
-#endif
 // The largest decoded subblock accepted (1 GiB), and so the ceiling of one
 // plane: a larger one fails to read with an error that says so, whatever the
 // file holds.
