@@ -48,8 +48,11 @@ void CheckStoredBytesCanHold(int compression, int64_t stored, int64_t expected) 
 
 TByteDynArray DecodeCziSubblock(int compression, const TByteDynArray& stored, const TCziPlaneShape& shape) {
   const int64_t expected = shape.ExpectedBytes();
-  if (expected <= 0 || expected > kCziMaxSubblockBytes)
+  if (expected <= 0)
     RaiseErrorFmt<ESciImageReaderError>("Subblock of %lld bytes is out of range.", static_cast<long long>(expected));
+  if (expected > kCziMaxSubblockBytes)
+    RaiseErrorFmt<ESciImageReaderError>("A subblock of %lld bytes is larger than the %lld bytes it may take.",
+                                        static_cast<long long>(expected), static_cast<long long>(kCziMaxSubblockBytes));
   CheckStoredBytesCanHold(compression, static_cast<int64_t>(stored.size()), expected);
   TByteDynArray decoded;
   switch (compression) {

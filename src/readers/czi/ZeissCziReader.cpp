@@ -113,8 +113,9 @@ bool TZeissCziReader::LocateData(int index, TStream& stream, int64_t& dataOffset
   }
   if (width != info.Width || height != info.Height || own.PixelType != block.PixelType ||
       own.Compression != block.Compression)
-    RaiseErrorFmt<ESciImageReaderError>("Subblock of %dx%d pixels does not match its directory entry of %dx%d.",
-                                        width, height, info.Width, info.Height);
+    RaiseErrorFmt<ESciImageReaderError>(
+        "Subblock of %dx%d pixels, type %d, compression %d does not match its directory entry of %dx%d, %d, %d.",
+        width, height, own.PixelType, own.Compression, info.Width, info.Height, block.PixelType, block.Compression);
   dataOffset = stream.Position() + metadataSize;
   stream.Seek(dataOffset);
   if (stream.Remaining() < dataSize) return false;
@@ -181,7 +182,6 @@ bool TZeissCziReader::ReadImageData(int index, TByteDynArray& data) {
       shape.SampleBytes = StoredSampleBytes(*type);
       shape.PlaneCount = block.PlaneCount;
       shape.PixelType = block.PixelType;
-      if (shape.ExpectedBytes() > kCziMaxSubblockBytes) return false;
       TByteDynArray decoded = DecodeCziSubblock(block.Compression, stored, shape);
       if (planeOffset == 0 && static_cast<int64_t>(decoded.size()) == planeBytes) {
         data = std::move(decoded);
