@@ -118,19 +118,26 @@ public:
   void RunAlone() {
     withHelper_ = false;
     PrepareSamples();
-    ReadStored();
+    ReadStored(0, storedBytes_);
     Decode();
   }
 
-  // Splits the work with a helper thread; falls back to RunAlone when no thread can be started.
+  // Splits the work with a helper thread; decodes alone when no thread can be started.
   void RunWithHelper() {
     if (!packed_) PrepareSamples();  // the decoder writes them itself
+    // The first step is read here, so that decoding starts while the helper
+    // is still waiting to be scheduled.
+    const size_t firstStep = std::min(kReadStep, storedBytes_);
+    ReadStored(0, firstStep);
     withHelper_ = true;
     std::thread helper;
     try {
-      helper = std::thread([this] { HelperPart(); });
+      helper = std::thread([this, firstStep] { HelperPart(firstStep); });
     } catch (const std::system_error&) {
-      RunAlone();
+      withHelper_ = false;
+      PrepareSamples();
+      if (storedSoFar_.Get() != kGaveUp) ReadStored(firstStep, storedBytes_);
+      Decode();
       return;
     }
     try {
@@ -148,8 +155,8 @@ private:
   // Sized, and so cleared, by whichever side writes them first.
   void PrepareSamples() { words_.resize(decodedBytes_ / 2); }
 
-  void HelperPart() noexcept {
-    ReadStored();
+  void HelperPart(size_t readFrom) noexcept {
+    if (storedSoFar_.Get() != kGaveUp) ReadStored(readFrom, storedBytes_);
     if (!packed_ || storedSoFar_.Get() == kGaveUp) return;
     // Clearing the samples here costs the decoder nothing: it has all the low
     // bytes to decode before the first sample is complete.
@@ -162,10 +169,11 @@ private:
     InterleaveBehindDecoder();
   }
 
-  void ReadStored() noexcept {
-    for (size_t done = 0; done < storedBytes_;) {
+  // Reads [from, upTo) of the stored bytes; `from` is where an earlier call stopped.
+  void ReadStored(size_t from, size_t upTo) noexcept {
+    for (size_t done = from; done < upTo;) {
       if (withHelper_ && decodedSoFar_.Get() == kGaveUp) return;
-      const size_t step = std::min(kReadStep, storedBytes_ - done);
+      const size_t step = std::min(kReadStep, upTo - done);
       const bool complete = stream_.ReadAt(offset_ + static_cast<int64_t>(done), stored_ + done, step) == step;
       done = complete ? done + step : kGaveUp;
       storedSoFar_.Set(done);
