@@ -23,7 +23,7 @@ namespace orbelin {
 namespace {
 
 constexpr size_t kReadStep = size_t{256} << 10;         // compressed bytes the helper reads at a time
-constexpr size_t kInterleaveStep = size_t{1} << 20;     // decoded bytes the helper waits for before it interleaves
+constexpr size_t kInterleaveStep = size_t{256} << 10;   // decoded bytes the helper waits for before it interleaves
 constexpr size_t kGaveUp = SIZE_MAX;                    // progress of a side that stopped early
 
 // How far one side has come, for the other to wait on without spinning. The
