@@ -64,7 +64,7 @@ int TZeissCziReader::ReadHeader(const std::string& fileName, TStackInfo& stackIn
       if (stream->Remaining() < int64_t{xmlSize}) return kReadHeaderInconsistent;
       std::string xml(xmlSize, '\0');
       stream->ReadBuffer(xml.data(), xml.size());
-      hasSizes = ReadCziMetadata(xml, stackInfo, scaling);
+      hasSizes = ReadCziMetadata(xml, entries, stackInfo, scaling);
     }
 
     Log("Failed to prepare varibles.");
@@ -102,9 +102,20 @@ bool TZeissCziReader::LocateData(int index, TStream& stream, int64_t& dataOffset
   const int32_t metadataSize = ReadInt32(stream);
   const int32_t attachmentSize = ReadInt32(stream);
   dataSize = ReadInt64(stream);
-  ReadCziDirectoryEntry(stream);
+  const TDirectoryEntryDV own = ReadCziDirectoryEntry(stream);
   if (stream.Position() - dataStart < kCziSubblockFixedPart) stream.Seek(dataStart + kCziSubblockFixedPart);
   if (metadataSize < 0 || dataSize < 0) return false;
+  // The subblock repeats its directory entry; plane sizes are trusted only where both tell the same.
+  int32_t width = 0, height = 0;
+  for (const TCziDimensionEntry& d : own.Dimensions) {
+    if (d.Dimension == 'X') width = d.EffectiveSize();
+    if (d.Dimension == 'Y') height = d.EffectiveSize();
+  }
+  if (width != info.Width || height != info.Height || own.PixelType != block.PixelType ||
+      own.Compression != block.Compression)
+    RaiseErrorFmt<ESciImageReaderError>(
+        "Subblock of %dx%d pixels, type %d, compression %d does not match its directory entry of %dx%d, %d, %d.",
+        width, height, own.PixelType, own.Compression, info.Width, info.Height, block.PixelType, block.Compression);
   dataOffset = stream.Position() + metadataSize;
   stream.Seek(dataOffset);
   if (stream.Remaining() < dataSize) return false;
@@ -122,6 +133,13 @@ namespace {
 // Bytes of one stored sample: complex samples are pairs of 32-bit floats in the file.
 int StoredSampleBytes(const TCziPixelTypeInfo& type) {
   return type.PixelType == ptComplex ? 8 : PixelTypeBytes(type.PixelType);
+}
+
+// No plane above the ceiling is read, whatever the file justifies.
+void CheckPlaneCeiling(int64_t bytes) {
+  if (bytes > kCziMaxSubblockBytes)
+    RaiseErrorFmt<ESciImageReaderError>("A plane of %lld bytes is larger than the %lld bytes a plane may take.",
+                                        static_cast<long long>(bytes), static_cast<long long>(kCziMaxSubblockBytes));
 }
 
 bool HasSubblock(const TImageInfos& infos, int index, size_t subBlockCount) {
@@ -146,7 +164,8 @@ bool TZeissCziReader::ReadImageData(int index, TByteDynArray& data) {
 
     const int64_t planeBytes =
         TCziPlaneShape::SaturatedProduct({info.Width, info.Height, StoredSampleBytes(*type), type->Components});
-    if (planeBytes <= 0 || planeBytes > kCziMaxSubblockBytes) return false;
+    CheckPlaneCeiling(planeBytes);
+    if (planeBytes <= 0) return false;
     const int64_t planeOffset = int64_t{info.SourcePlane} * planeBytes;
     if (block.Compression == czcNone) {
       if (planeOffset + planeBytes > dataSize) return false;
@@ -163,7 +182,6 @@ bool TZeissCziReader::ReadImageData(int index, TByteDynArray& data) {
       shape.SampleBytes = StoredSampleBytes(*type);
       shape.PlaneCount = block.PlaneCount;
       shape.PixelType = block.PixelType;
-      if (shape.ExpectedBytes() > kCziMaxSubblockBytes) return false;
       TByteDynArray decoded = DecodeCziSubblock(block.Compression, stored, shape);
       if (planeOffset == 0 && static_cast<int64_t>(decoded.size()) == planeBytes) {
         data = std::move(decoded);
@@ -194,9 +212,10 @@ TSciImageReader::TDirectRead TZeissCziReader::ReadImageDirect(int index, int /*c
   if (block.Compression != czcNone && !(zstd && block.PlaneCount == 1)) return dtNotHandled;
   const int64_t samples = TCziPlaneShape::SaturatedProduct({info.Width, info.Height});
   const int64_t planeBytes = TCziPlaneShape::SaturatedProduct({samples, 2});
-  if (samples <= 0 || planeBytes > kCziMaxSubblockBytes) return dtFailed;
+  if (samples <= 0) return dtFailed;
 
   try {
+    CheckPlaneCeiling(planeBytes);
     auto stream = OpenFileRead(info.FileName.empty() ? FileName() : info.FileName);
     int64_t dataOffset = 0, dataSize = 0;
     if (!LocateData(index, *stream, dataOffset, dataSize)) return dtFailed;

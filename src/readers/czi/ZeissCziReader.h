@@ -46,6 +46,8 @@ protected:
 private:
   // Where the pixel data of image `index`'s subblock lies in `stream`; false
   // when the image has no subblock or the subblock does not fit in the file.
+  // Raises when the subblock's own entry gives another size or pixel type
+  // than the image's.
   bool LocateData(int index, TStream& stream, int64_t& dataOffset, int64_t& dataSize);
 
   std::vector<TSubBlock> subBlocks_;
