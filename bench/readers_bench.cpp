@@ -179,13 +179,16 @@ void BM_CziFourTilesOpenRead(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_CziOpenOnly)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CziRawOpenRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CziRawPread)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CziZstdOpenRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CziZstdDecompressAlone)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CziMosaic2x2OpenRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CziFourTilesOpenRead)->Unit(benchmark::kMillisecond);
+// Wall time throughout: a zstd read hands work to a helper thread, whose time
+// the calling thread's processor time would leave out, and both sides of each
+// ratio are measured alike.
+BENCHMARK(BM_CziOpenOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CziRawOpenRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CziRawPread)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CziZstdOpenRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CziZstdDecompressAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CziMosaic2x2OpenRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CziFourTilesOpenRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

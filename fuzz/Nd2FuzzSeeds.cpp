@@ -1,7 +1,9 @@
 // Writes the generated ND2 files the fuzzer starts from into a folder.
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "fixtures/Nd2Writer.h"
 
@@ -46,5 +48,15 @@ int main(int argc, char** argv) {
   recipe.Width = 2;
   recipe.Height = 1;
   write("aligned_walk.nd2", recipe);
+
+  // Without a map, one image chunk damaged: the walk searches for the next chunk.
+  recipe = base;
+  recipe.Container.Trailer = false;
+  recipe.Loops = {Loop(lkTime, 4)};
+  std::vector<TNd2Chunk> chunks = Nd2FileChunks(recipe);
+  std::vector<uint8_t> bytes = WriteNd2Container(chunks, recipe.Container);
+  bytes[static_cast<size_t>(Nd2ChunkPosition(chunks, recipe.Container, "ImageDataSeq|1"))] ^= 0x7F;
+  std::ofstream(std::string(argv[1]) + "/damaged_walk.nd2", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   return 0;
 }

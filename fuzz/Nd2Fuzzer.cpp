@@ -1,25 +1,28 @@
-// Feeds arbitrary bytes to the ND2 header parser as a whole file and reads
-// the first frames of whatever it accepts.
+// Feeds arbitrary bytes to the ND2 reader the way the program opens a file:
+// probe, open, and read the first and the last images through the reader
+// class (both the whole-frame and the one-channel road). Any crash, leak,
+// sanitizer report or runaway allocation is a fault.
 #include <cstddef>
 #include <cstdint>
-#include <exception>
-#include <vector>
 
-#include "foundation/Stream.h"
-#include "readers/nd2/Nd2Header.h"
-#include "readers/nd2/Nd2PixelData.h"
+#include "MemoryFile.h"
+#include "foundation/Exceptions.h"
+#include "readers/nd2/NikonNd2Reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  using namespace orbelin;
-  TMemoryStream stream(data, size);
-  TNd2Header header;
+  static orbelin::fuzz::TMemoryFile file;
+  const std::string path = file.Store(data, size);
+  if (path.empty()) return 0;
+  orbelin::TNikonNd2Reader::CanRead(path);
+  orbelin::TNikonNd2Reader reader;
   try {
-    if (ReadNd2Header(stream, header, [](const std::string&) {}) != 0) return 0;
-  } catch (const std::exception&) {
+    reader.Open(path);
+  } catch (const orbelin::ESciImageReaderError&) {
     return 0;
   }
-  std::vector<uint8_t> frame;
-  for (int64_t step = 0; step < header.SequenceCount && step < 4; ++step)
-    ReadNd2SequenceData(stream, header, step, frame);
+  const int count = reader.StackInfo().ImageCount;
+  orbelin::TWordDynArray plane;
+  for (int index = 0; index < count && index < 8; ++index) reader.ReadImage(index, plane);
+  reader.ReadImage(count - 1, plane);
   return 0;
 }

@@ -17,20 +17,11 @@
 #include "document/ChannelDisplay.h"
 #include "document/DocumentObserver.h"
 #include "document/HistogramPanels.h"
+#include "document/SettingsModel.h"
 
 namespace orbelin {
 
 class TDocument;
-
-// Where the window was, for the settings ("Show Histogram", "Histogram Left",
-// "Histogram Top", "Histogram Width", "Histogram Height").
-struct THistogramPlacement {
-  bool Shown = false;
-  int Left = 0;
-  int Top = 0;
-  int Width = 0;        // the client area's, so that restoring does not grow the window by its frame
-  int PanelHeight = 0;  // 0 or less: nothing saved
-};
 
 class THistogramForm : public QWidget, private TDocumentObserver {
 public:
@@ -40,7 +31,9 @@ public:
 
   // mainWindow: the window it stays above. A saved placement (PanelHeight > 0)
   // gives its place and size; otherwise it takes the size of one panel. The
-  // caller shows it when saved.Shown.
+  // caller shows it when saved.Show. The placement is the settings' own
+  // ("Show Histogram", "Histogram Left", ...); its Width is the client area's,
+  // so that restoring does not grow the window by its frame.
   THistogramForm(TDocument& document, QWidget* mainWindow, const THistogramPlacement& saved = {});
   ~THistogramForm() override;
 

@@ -1,6 +1,6 @@
 #include <QApplication>
 
-#include "app/QuantifySignalForm.h"
+#include "app/ProgramWindows.h"
 #include "readers/common/CommonFormatReader.h"
 #include "readers/common/CommonFormatRegistration.h"
 
@@ -11,8 +11,8 @@ int main(int argc, char* argv[]) {
   // Every reader class, the common pictures included; frames of an animated picture are positions.
   orbelin::SetCommonFormatFrameDimension(orbelin::fdPositions);
   orbelin::RegisterCommonFormatReader();
-  // The main window first; the tool windows follow it (each checks for the others).
-  orbelin::TQuantifySignalForm window;
-  window.show();
+  // The main window, then its tool windows; the settings are saved as they go.
+  orbelin::TProgramWindows program;
+  program.Show();
   return application.exec();
 }

@@ -4,7 +4,7 @@
 
 #include "document/ChannelFiles.h"
 #include "foundation/Exceptions.h"
-#include "readers/framework/ReaderRegistry.h"
+#include "readers/Registry.h"
 
 namespace orbelin::cli {
 

@@ -3,7 +3,7 @@
 #include <map>
 #include <mutex>
 
-#include "readers/framework/ReaderRegistry.h"
+#include "readers/Registry.h"
 #include "readers/framework/SciImageReader.h"
 
 namespace orbelin {

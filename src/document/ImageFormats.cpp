@@ -3,21 +3,26 @@
 #include <exception>
 
 #include "document/FrameworkPlaneReaders.h"
+#include "foundation/Exceptions.h"
 #include "foundation/Stream.h"
-#include "readers/framework/ReaderRegistry.h"
+#include "readers/Registry.h"
 #include "readers/tiff/TiffImage.h"
 
 namespace orbelin {
 
 namespace {
 
-// A file that cannot even be opened counts as one the TIFF reader declines.
+// A file that cannot even be opened counts as one the TIFF reader declines; a
+// stack it takes but finds incomplete raises with what is missing.
 bool ReadTiffFile(const std::string& fileName, int32_t index, TWordDynArray& plane, int32_t& width, int32_t& height,
                   int32_t& planeCount, double& pixelSize) {
   plane.clear();
   try {
     TFileStream stream(fileName);
     return ReadTiffPlane(stream, index, plane, width, height, planeCount, pixelSize);
+  } catch (const ESciImageReaderError&) {
+    plane.clear();
+    throw;
   } catch (const std::exception&) {
     plane.clear();
     return false;

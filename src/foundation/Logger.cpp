@@ -8,9 +8,17 @@
 
 namespace orbelin {
 
+namespace {
+
+thread_local std::string* threadBreadcrumb = nullptr;
+
+}  // namespace
+
 TLogger::TLogger() : items_(Capacity) {}
 
 void TLogger::Add(const std::string& text, uint8_t level) {
+  const double time = NowAsDateTime();
+  std::lock_guard<std::mutex> guard(mutex_);
   int index = start_ + count_;
   if (index >= Capacity) index -= Capacity;
   if (count_ < Capacity) {
@@ -20,18 +28,41 @@ void TLogger::Add(const std::string& text, uint8_t level) {
   }
   TLogItem& item = items_[static_cast<size_t>(index)];
   item.Level = level;
-  item.Time = NowAsDateTime();
+  item.Time = time;
   item.Text = text;
 }
 
-const std::string& TLogger::Get(int i) const {
+int TLogger::RingIndex(int i) const {
   if (i < 0 || i >= count_) {
     RaiseErrorFmt<EArgumentOutOfRange>("Index (%d) out of range (%d - %d).", i, 0, count_ - 1);
   }
-  return items_[static_cast<size_t>((start_ + i) % Capacity)].Text;
+  return (start_ + i) % Capacity;
 }
 
-std::string TLogger::Last() const { return count_ == 0 ? std::string() : Get(count_ - 1); }
+std::string TLogger::Get(int i) const {
+  std::lock_guard<std::mutex> guard(mutex_);
+  return items_[static_cast<size_t>(RingIndex(i))].Text;
+}
+
+TLogger::TLogItem TLogger::Item(int i) const {
+  std::lock_guard<std::mutex> guard(mutex_);
+  return items_[static_cast<size_t>(RingIndex(i))];
+}
+
+std::string TLogger::Last() const {
+  std::lock_guard<std::mutex> guard(mutex_);
+  return count_ == 0 ? std::string() : items_[static_cast<size_t>(RingIndex(count_ - 1))].Text;
+}
+
+int TLogger::Count() const {
+  std::lock_guard<std::mutex> guard(mutex_);
+  return count_;
+}
+
+int TLogger::Start() const {
+  std::lock_guard<std::mutex> guard(mutex_);
+  return start_;
+}
 
 double NowAsDateTime() {
   using namespace std::chrono;
@@ -50,6 +81,15 @@ TLogger& Logger() {
   return *logger;
 }
 
-void Log(const std::string& text) { Logger().Add(text, 0); }
+void Log(const std::string& text) {
+  Logger().Add(text, 0);
+  if (threadBreadcrumb != nullptr) *threadBreadcrumb = text;
+}
+
+TBreadcrumbScope::TBreadcrumbScope(std::string& breadcrumb) : previous_(threadBreadcrumb) {
+  threadBreadcrumb = &breadcrumb;
+}
+
+TBreadcrumbScope::~TBreadcrumbScope() { threadBreadcrumb = previous_; }
 
 }  // namespace orbelin

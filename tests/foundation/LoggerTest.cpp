@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "foundation/Exceptions.h"
 #include "foundation/Logger.h"
@@ -52,7 +54,7 @@ TEST(Logger, StampsLocalDateTimeCountedFrom1899) {
     unsetenv("TZ");
   tzset();
 
-  const TLogger::TLogItem& item = logger.Items()[0];
+  const TLogger::TLogItem item = logger.Item(0);
   EXPECT_EQ(item.Level, 3);
   EXPECT_NEAR(item.Time - utcDays, 10.0 / 24.0, 2.0 / 86400.0);
 }
@@ -61,9 +63,47 @@ TEST(Logger, ProcessWideLogAddsLevelZeroLines) {
   Log("opened");
   Log("failed to open");
   EXPECT_EQ(Logger().Last(), "failed to open");
-  EXPECT_EQ(Logger().Items()[static_cast<size_t>((Logger().Start() + Logger().Count() - 1) % TLogger::Capacity)].Level,
-            0);
+  EXPECT_EQ(Logger().Item(Logger().Count() - 1).Level, 0);
   EXPECT_EQ(&Logger(), &Logger());
+}
+
+TEST(Logger, ConcurrentWritersLoseNoLineAndKeepTheRing) {
+  TLogger logger;
+  constexpr int kThreads = 4, kLines = 1000;
+  std::vector<std::thread> writers;
+  for (int t = 0; t < kThreads; ++t) {
+    writers.emplace_back([&logger, t] {
+      for (int line = 0; line < kLines; ++line) {
+        logger.Add("writer " + std::to_string(t) + " line " + std::to_string(line), static_cast<uint8_t>(t));
+        (void)logger.Last();
+      }
+    });
+  }
+  for (std::thread& writer : writers) writer.join();
+  EXPECT_EQ(logger.Count(), TLogger::Capacity);
+  EXPECT_EQ(logger.Start(), (kThreads * kLines) % TLogger::Capacity);
+  for (int i = 0; i < logger.Count(); ++i) {
+    const TLogger::TLogItem item = logger.Item(i);
+    EXPECT_EQ(item.Text.rfind("writer " + std::to_string(item.Level) + " line ", 0), 0u) << item.Text;
+  }
+}
+
+TEST(Logger, BreadcrumbScopeKeepsTheThreadsOwnLastLine) {
+  std::string outer, inner;
+  {
+    TBreadcrumbScope outerScope(outer);
+    Log("outer step");
+    {
+      TBreadcrumbScope innerScope(inner);
+      Log("inner step");
+      std::thread([] { Log("another thread's line"); }).join();
+    }
+    EXPECT_EQ(Logger().Last(), "another thread's line");
+    Log("outer again");
+  }
+  Log("outside any scope");
+  EXPECT_EQ(inner, "inner step");
+  EXPECT_EQ(outer, "outer again");
 }
 
 }  // namespace

@@ -1,13 +1,18 @@
 // The subblock decoders on their own: long LZW streams (every code width and
 // a table reset), zstd frames without a declared size, the size limit, and
-// zstd planes decoded from a stream with and without the helper thread.
+// zstd planes decoded from a stream with and without the helper thread, and
+// what that costs beyond the plane itself.
 #include <gtest/gtest.h>
 
 #include <zstd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <ctime>
+#include <thread>
 
+#include "LargestAllocation.h"
 #include "fixtures/CziWriter.h"
 #include "foundation/Exceptions.h"
 #include "readers/czi/CziDecode.h"
@@ -177,6 +182,61 @@ TEST(CziZstdPlane, AFaultyStreamRaisesAndLeavesThePlaneAsItWas) {
       EXPECT_EQ(plane, (TWordDynArray{1, 2})) << c.what;
     }
   }
+}
+
+// A file that takes its time, as on a slow network share.
+class TSlowStream final : public TStream {
+public:
+  explicit TSlowStream(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+  int64_t Size() const override { return bytes_.Size(); }
+  size_t ReadAt(int64_t offset, void* buffer, size_t count) const override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    return bytes_.ReadAt(offset, buffer, count);
+  }
+
+private:
+  TMemoryStream bytes_;
+};
+
+double ProcessCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Reading with the helper keeps nothing once the plane is delivered, and a
+// side that waits for the other sleeps instead of taking a core.
+TEST(CziZstdPlane, KeepsNoScratchAndWaitsWithoutBurningACore) {
+  const size_t count = size_t{1} << 20;
+  const std::vector<uint16_t> samples = CameraSamples(count);
+  const std::vector<uint8_t> frame = Zstd(HiLoBytes(samples));
+  ASSERT_GE(frame.size(), kZstdHelperFromBytes) << "the helper must be used";
+
+  // In a thread of its own, so that nothing an earlier read kept is counted as there before.
+  const TMemoryStream stream(frame.data(), frame.size());
+  std::thread([&] {
+    const size_t heldBefore = test::HeldHeapBytes();
+    {
+      TWordDynArray plane;
+      DecodeZstdPlane(stream, 0, frame.size(), true, count, plane);
+      EXPECT_TRUE(plane == TWordDynArray(samples.begin(), samples.end()));
+    }
+    EXPECT_LT(test::HeldHeapBytes(), heldBefore + (size_t{64} << 10)) << "scratch stays after the read";
+  }).join();
+
+  // The decoder waits for each read step of the slow file.
+  const TSlowStream slow(frame);
+  TWordDynArray plane;
+  const double cpuBefore = ProcessCpuSeconds();
+  const auto wallBefore = std::chrono::steady_clock::now();
+  DecodeZstdPlane(slow, 0, frame.size(), true, count, plane);
+  const double cpu = ProcessCpuSeconds() - cpuBefore;
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+  EXPECT_TRUE(plane == TWordDynArray(samples.begin(), samples.end()));
+  EXPECT_GT(wall, 0.1);
+  // Decoding itself takes a few milliseconds; a waiting side that polls takes
+  // a core, or its share of one on a busy machine, for the whole read.
+  EXPECT_LT(cpu, wall / 8) << "waiting took the processor";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 
+#include "LargestAllocation.h"
 #include "fixtures/CziWriter.h"
 #include "foundation/Exceptions.h"
 #include "foundation/Logger.h"
@@ -157,6 +158,76 @@ TEST_F(CziReader, ReadsMetadataOfScenesTimeAndColourChannels) {
   // Scene 1 and time point 1 have no subblock.
   EXPECT_FALSE(reader.ReadImage(4, plane));
   EXPECT_FALSE(reader.ReadImage(4 * 3, plane));
+}
+
+// Files written without a calibration hold 1 m as their pixel size and may
+// name their channels only in the display settings.
+TEST_F(CziReader, UncalibratedSizesAreUnknownAndDisplayNamesNameTheChannels) {
+  const struct {
+    const char* value;
+    float expected;
+  } sizes[] = {{"1", 0}, {"0.001", 0}, {"2.5E-07", 2.5e-7f}};
+  for (const auto& size : sizes) {
+    TCziFileRecipe recipe;
+    recipe.MetadataXml = CziMetadataXml(
+        {{"SizeC", 3}}, "<Channels><Channel Id=\"Channel:0\"/><Channel Id=\"Channel:1\"/></Channels>",
+        std::string("<Distance Id=\"X\"><Value>") + size.value + "</Value></Distance><Distance Id=\"Y\"><Value>" +
+            size.value + "</Value></Distance>");
+    // Listed in another order than the dimensions: the Ids match them up; the third goes by position.
+    recipe.MetadataXml.replace(recipe.MetadataXml.find("</Metadata>"), 0,
+                               "<DisplaySetting><Channels><Channel Id=\"Channel:1\" Name=\"EGFP\"/>"
+                               "<Channel Id=\"Channel:0\" Name=\"DAPI\"/><Channel><ShortName>Cy5</ShortName>"
+                               "</Channel></Channels></DisplaySetting>");
+    for (int c = 0; c < 3; ++c) {
+      TCziSubblockRecipe block = Gray16Plane(c, 0, c);
+      block.PixelType = 0;
+      block.Data.resize(kWidth * kHeight);
+      recipe.Subblocks.push_back(block);
+    }
+    TZeissCziReader reader;
+    reader.Open(Write(recipe));
+    EXPECT_FLOAT_EQ(reader.PixelWidth(), size.expected) << size.value;
+    EXPECT_FLOAT_EQ(reader.ImageInfo().PixelHeight, size.expected) << size.value;
+    const auto& channels = reader.StackInfo().Channels;
+    ASSERT_EQ(channels.size(), 3u);
+    EXPECT_EQ(channels[0].Name, "DAPI");
+    EXPECT_EQ(channels[1].Name, "EGFP");
+    EXPECT_EQ(channels[2].Name, "Cy5");
+  }
+}
+
+// The subblocks hold what is read: a pixel type missing from the metadata, or
+// another one there, gives way to theirs.
+TEST_F(CziReader, ChannelsAreLaidOutLikeTheirSubblocks) {
+  TCziSubblockRecipe bgr;
+  bgr.PixelType = 3;
+  bgr.Dimensions = CziPlaneDimensions(kWidth, kHeight, {{'C', 0}});
+  for (int i = 0; i < kWidth * kHeight; ++i)
+    for (int k = 0; k < 3; ++k) bgr.Data.push_back(static_cast<uint8_t>(k * 100 + i));
+  const struct {
+    const char* firstType;
+    const char* secondType;
+  } cases[] = {{"", ""}, {"Gray16", "Bgr24"}, {"Gray8", ""}};
+  for (const auto& c : cases) {
+    auto channel = [](const char* name, const char* type) {
+      return std::string("<Channel Name=\"") + name + "\">" +
+             (*type ? std::string("<PixelType>") + type + "</PixelType>" : "") + "</Channel>";
+    };
+    TCziFileRecipe recipe;
+    recipe.MetadataXml = CziMetadataXml(
+        {{"SizeC", 2}}, "<Channels>" + channel("Colour", c.firstType) + channel("DAPI", c.secondType) + "</Channels>");
+    recipe.Subblocks = {bgr, Gray16Plane(1, 0, 4)};
+    TZeissCziReader reader;
+    reader.Open(Write(recipe));
+    ASSERT_EQ(reader.ChannelCount(), 4) << c.firstType;
+    EXPECT_EQ(reader.StackInfo().Channels[2].Name, "Colour - Red");
+    EXPECT_EQ(reader.StackInfo().Channels[3].Name, "DAPI");
+    TWordDynArray plane;
+    ASSERT_TRUE(reader.ReadImage(2, plane)) << c.firstType;
+    EXPECT_EQ(plane[5], 205);
+    ASSERT_TRUE(reader.ReadImage(3, plane)) << c.firstType;
+    EXPECT_EQ(plane[5], Ramp(4)[5]);
+  }
 }
 
 TEST_F(CziReader, FullResolutionWinsOverAPyramidLevelInEitherOrder) {
@@ -467,6 +538,49 @@ TEST_F(CziReader, ForgedSizesAreRefusedWithoutAllocatingThem) {
     hugeReader.Open(Write(recipe));
     TWordDynArray plane;
     EXPECT_FALSE(hugeReader.ReadImage(0, plane));
+  }
+}
+
+// What a plane's sizes claim is allocated only once the stored bytes can
+// justify it; the first case is a fuzzer's find (its directory entry says a
+// row of 2^25 pixels while the subblock's own entry says 8).
+TEST_F(CziReader, ForgedPlaneSizesAllocateNothingTheStoredBytesCannotHold) {
+  const std::vector<uint8_t> words = test::WordBytes(Ramp(1));
+  struct TCase {
+    const char* name;
+    int width, height, compression;
+    std::vector<uint8_t> stored;
+    bool forgeDirectoryWidth;
+    const char* error;
+  };
+  const TCase cases[] = {
+      {"directory alone claims 256 MiB", kWidth, kHeight, 6, test::CompressZstdWithHeader(words, true), true,
+       "does not match its directory entry"},
+      {"zstd claims 128 MiB", 8000, 8000, 6, test::CompressZstdWithHeader(words, true), false, "cannot hold a plane"},
+      {"LZW claims 128 MiB", 8000, 8000, 2, test::CompressLzw(words), false, "cannot hold a plane"},
+      {"above the ceiling", 40000, 40000, 0, words, false, "a plane may take"},
+  };
+  for (const TCase& c : cases) {
+    TCziSubblockRecipe block = Gray16Plane(0, 0, 1, c.compression, c.stored);
+    block.Dimensions[0].Size = c.width;
+    block.Dimensions[1].Size = c.height;
+    TCziFileRecipe recipe;
+    recipe.MetadataXml = CziMetadataXml({{"SizeC", 1}}, "");
+    recipe.Subblocks = {block};
+    test::TCziFile file = test::BuildCzi(recipe);
+    if (c.forgeDirectoryWidth) {
+      const int32_t forged = int32_t{1} << 25;  // the X dimension's stored size in the directory
+      std::memcpy(file.Bytes.data() + file.DirectoryPosition + 32 + 128 + 32 + 16, &forged, 4);
+    }
+    const std::string path = dir.File("forged.czi");
+    test::WriteFile(path, file.Bytes);
+    TZeissCziReader reader;
+    reader.Open(path);
+    TWordDynArray plane;
+    const test::TLargestAllocation watch;
+    EXPECT_FALSE(reader.ReadImage(0, plane)) << c.name;
+    EXPECT_LT(watch.Bytes(), size_t{1} << 20) << c.name;
+    EXPECT_NE(Logger().Last().find(c.error), std::string::npos) << c.name << ": " << Logger().Last();
   }
 }
 

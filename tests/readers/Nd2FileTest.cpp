@@ -181,12 +181,35 @@ TEST(Nd2File, DamagedMapEntryEndsTheMapThere) {
   EXPECT_EQ(opened.header.StageX.size(), 2u);
   EXPECT_TRUE(opened.header.StageY.empty());
 
-  // When the damage takes image data with it, the steps left without data fail the open.
+  // When the damage takes image data with it, only the steps left without data fail.
   bytes = WriteNd2File(recipe);
   const std::string frame = "ImageDataSeq|1!";
   const auto frameEntry = std::search(bytes.rbegin(), bytes.rend(), frame.rbegin(), frame.rend());
   *frameEntry = 0x01;
-  EXPECT_EQ(ErrorOf(bytes), "Invalid image attributes: 2 components, 2 sequences.");
+  TNd2Opened cut;
+  OpenNd2(bytes, cut);
+  EXPECT_EQ(cut.header.SequenceCount, 2);
+  EXPECT_EQ(cut.header.ImageDataChunks[1], -1);
+  EXPECT_EQ(ReadNd2Plane(cut, 0, 0, 0, 1), Expected(recipe, 0, 1));
+  std::vector<uint8_t> data;
+  EXPECT_FALSE(ReadNd2SequenceData(cut.stream, cut.header, 1, data));
+}
+
+// Image-data chunks are taken by the number in their names, whatever the
+// order or gaps of the map; a name without a number counts by its place.
+TEST(Nd2File, ImageChunksAreMappedBySequenceNumber) {
+  EXPECT_EQ(Nd2ImageSequenceNumber("ImageDataSeq|12"), 12);
+  EXPECT_EQ(Nd2ImageSequenceNumber("ImageDataSeq|"), -1);
+  EXPECT_EQ(Nd2ImageSequenceNumber("ImageDataSeq|1x"), -1);
+  EXPECT_EQ(Nd2ImageSequenceNumber("ImageDataSeq|99999999999999999999"), -1);
+  EXPECT_EQ(Nd2ImageSequenceNumber("ImageDataSeq"), -1);
+  TChunkMap map;
+  for (const auto& [name, position] : std::vector<std::pair<std::string, int64_t>>{
+           {"ImageDataSeq|0", 100}, {"ImageDataSeq|3", 200}, {"ImageDataSeq|3", 300}, {"ImageDataSeq|9", 400}})
+    map.push_back(TChunkEntry{position, 0, name, 0, 0});
+  EXPECT_EQ(Nd2ChunksBySequence(map, {0, 1, 2, 3}, 5), (std::vector<int>{0, -1, -1, 2, -1}));
+  map = {TChunkEntry{10, 0, "ImageDataSeq", 0, 0}, TChunkEntry{20, 0, "ImageDataSeq", 0, 0}};
+  EXPECT_EQ(Nd2ChunksBySequence(map, {0, 1}, 2), (std::vector<int>{0, 1}));
 }
 
 TEST(Nd2File, LaterDuplicateAttributesWin) {
@@ -373,6 +396,29 @@ TEST(Nd2File, ForgedFieldsAreRefused) {
     std::memcpy(file.data() + at, &value, 8);
     return file;
   };
+  // Uncompressed frames must fit the file itself, compressed ones at zlib's largest ratio.
+  TNd2FileRecipe huge = base;
+  huge.Width = 22000;
+  huge.Height = 22000;
+  huge.Channels.resize(1);
+  huge.FramesWritten = 0;
+  const auto claimingHugeFrames = [](const TNd2FileRecipe& recipe) {
+    std::vector<TNd2Chunk> chunks = Nd2FileChunks(recipe);
+    chunks.push_back({"ImageDataSeq|0", std::vector<uint8_t>(1 << 20, 0)});
+    return WriteNd2Container(chunks);
+  };
+  EXPECT_EQ(ErrorOf(claimingHugeFrames(huge)), "Image size 22000 x 22000 does not fit the file.");
+  // A compressed frame that large could come out of a megabyte: the file
+  // opens, and the frame costs what its stream decodes, here nothing.
+  huge.Compression = 0;
+  TNd2Opened compressed;
+  OpenNd2(claimingHugeFrames(huge), compressed);
+  std::vector<uint8_t> frameData;
+  EXPECT_FALSE(ReadNd2SequenceData(compressed.stream, compressed.header, 0, frameData));
+  EXPECT_LE(frameData.capacity(), size_t{64} << 20);
+  huge.Width = 2000000;
+  EXPECT_EQ(ErrorOf(claimingHugeFrames(huge)), "Image size 2000000 x 22000 does not fit the file.");
+
   EXPECT_NE(ErrorOf(patch64(bytes, bytes.size() - 8, 1ull << 40)), "no error") << "map position";
   EXPECT_NE(ErrorOf(patch64(bytes, bytes.size() - 8, bytes.size() - 10)), "no error") << "map at the end";
 
@@ -416,8 +462,9 @@ struct TComponentCase {
 };
 
 // Reading one channel straight from the stored rows gives what the whole frame
-// gives, also when the frame spans several read blocks and when the file holds
-// less than a frame (cut inside a row and inside a sample).
+// gives, also when the frame spans several read blocks; a frame the file holds
+// less of (cut inside a row and inside a sample) is refused by both, never
+// filled up with zeros.
 TEST(Nd2File, ChannelReadMatchesTheWholeFrame) {
   const TComponentCase cases[] = {
       {"one channel", 1, 16, 7, 3, 0, 0},
@@ -425,7 +472,7 @@ TEST(Nd2File, ChannelReadMatchesTheWholeFrame) {
       {"one padded channel", 1, 16, 7, 3, 2, 0},
       {"large", 3, 16, 301, 290, 0, 0},
       {"large padded cut", 3, 16, 301, 290, 6, 1001},
-      {"large eight bits cut", 2, 8, 513, 600, 1, 70001},
+      {"large eight bits cut", 2, 8, 513, 600, 1, 7001},
       {"cut to the time stamp", 2, 16, 5, 4, 0, 5 * 4 * 2 * 2},
       {"four channels", 4, 16, 9, 5, 0, 3},
       {"five eight-bit channels", 5, 8, 9, 5, 2, 0},
@@ -446,11 +493,14 @@ TEST(Nd2File, ChannelReadMatchesTheWholeFrame) {
     OpenNd2(WriteNd2Container(chunks), opened);
     ASSERT_TRUE(CanReadNd2Component(opened.header));
     std::vector<uint8_t> frame;
-    ASSERT_TRUE(ReadNd2SequenceData(opened.stream, opened.header, 0, frame));
     TWordDynArray direct;
+    const bool whole = c.storedBytesCut == 0;
+    ASSERT_EQ(ReadNd2SequenceData(opened.stream, opened.header, 0, frame), whole);
     for (int channel = 0; channel < c.components; ++channel) {
-      ASSERT_TRUE(ReadNd2Component(opened.stream, opened.header, 0, channel, direct));
-      EXPECT_EQ(direct, test::Nd2ChannelPlane(opened.header, frame, channel)) << channel;
+      ASSERT_EQ(ReadNd2Component(opened.stream, opened.header, 0, channel, direct), whole);
+      if (whole) {
+        EXPECT_EQ(direct, test::Nd2ChannelPlane(opened.header, frame, channel)) << channel;
+      }
     }
     EXPECT_FALSE(ReadNd2Component(opened.stream, opened.header, 1, 0, direct));
     EXPECT_FALSE(ReadNd2Component(opened.stream, opened.header, 0, c.components, direct));
@@ -460,17 +510,26 @@ TEST(Nd2File, ChannelReadMatchesTheWholeFrame) {
 TEST(Nd2File, CorruptLosslessFrameIsNotDelivered) {
   TNd2FileRecipe recipe = TwoChannels();
   recipe.Compression = 0;
-  recipe.Loops = {Loop(lkTime, 2)};
+  // A whole, valid stream of a frame one row short: it ends before the plane is full.
+  TNd2FileRecipe shorter = recipe;
+  shorter.Height = recipe.Height - 1;
+  const std::vector<TNd2Chunk> shorterChunks = Nd2FileChunks(shorter);
+  const auto shortFrame = std::find_if(shorterChunks.begin(), shorterChunks.end(),
+                                       [](const TNd2Chunk& c) { return c.Name == "ImageDataSeq|0"; });
+  ASSERT_NE(shortFrame, shorterChunks.end());
+  recipe.Loops = {Loop(lkTime, 3)};
   std::vector<TNd2Chunk> chunks = Nd2FileChunks(recipe);
   for (TNd2Chunk& chunk : chunks) {
     if (chunk.Name == "ImageDataSeq|0") std::fill(chunk.Data.begin() + 8, chunk.Data.end(), 0x5A);
     if (chunk.Name == "ImageDataSeq|1") chunk.Data.resize(chunk.Data.size() / 2);  // stream cut short
+    if (chunk.Name == "ImageDataSeq|2") chunk.Data = shortFrame->Data;
   }
   TNd2Opened opened;
   OpenNd2(WriteNd2Container(chunks), opened);
   std::vector<uint8_t> data;
   EXPECT_FALSE(ReadNd2SequenceData(opened.stream, opened.header, 0, data));
   EXPECT_FALSE(ReadNd2SequenceData(opened.stream, opened.header, 1, data));
+  EXPECT_FALSE(ReadNd2SequenceData(opened.stream, opened.header, 2, data));
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "fixtures/Nd2Writer.h"
 #include "foundation/Exceptions.h"
+#include "readers/Registry.h"
 #include "readers/nd2/NikonNd2Reader.h"
 #include "support/Sha256.h"
 #include "support/TestSupport.h"
@@ -122,6 +125,68 @@ TEST(NikonNd2Reader, ScoresFilesItCanRead) {
   TNikonNd2Reader reader;
   EXPECT_THROW(reader.Open(dir.File("box.nd2")), ESciImageReaderError);
   EXPECT_EQ(reader.LastError(), -10003);
+}
+
+// One damaged image-data chunk costs its own plane, not the file: the others
+// are found by the sequence number in their names, also when the chunk map is
+// gone and the walk over the chunks has to skip the damaged one.
+TEST(NikonNd2Reader, ADamagedImageChunkFailsOnlyItsPlane) {
+  struct Case {
+    const char* name;
+    bool trailer;
+    int64_t compression;
+    size_t damagedByte;  // offset within the chunk header
+  };
+  const Case cases[] = {
+      {"map gone, magic broken", false, 2, 0},
+      {"map gone, lossless, magic broken", false, 0, 0},
+      {"map kept, length forged", true, 2, 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    TNd2FileRecipe recipe;
+    recipe.Loops = {Loop(lkTime, 53)};
+    recipe.Container.Trailer = c.trailer;
+    recipe.Compression = c.compression;
+    const std::vector<TNd2Chunk> chunks = Nd2FileChunks(recipe);
+    std::vector<uint8_t> bytes = WriteNd2Container(chunks, recipe.Container);
+    const auto chunk = static_cast<size_t>(Nd2ChunkPosition(chunks, recipe.Container, "ImageDataSeq|6"));
+    bytes[chunk + c.damagedByte] ^= 0x7F;
+    const std::string path = dir.File("damaged.nd2");
+    test::WriteFile(path, bytes);
+
+    TNikonNd2Reader reader;
+    reader.Open(path);
+    ASSERT_EQ(reader.TimePointCount(), 53);
+    TWordDynArray plane;
+    for (int time : {0, 5, 7, 52}) {
+      reader.SetTimePoint(time);
+      ASSERT_TRUE(reader.ReadCurrentImage(plane)) << time;
+      EXPECT_EQ(plane, Expected(recipe, time, 0)) << time;
+    }
+    reader.SetTimePoint(6);
+    EXPECT_FALSE(reader.ReadCurrentImage(plane));
+  }
+}
+
+// Without read permission the file is not a format problem: the message says
+// that it cannot be read, and why.
+TEST(NikonNd2Reader, AnUnreadableFileSaysWhy) {
+  test::TempDir dir;
+  const std::string path = dir.File("locked.nd2");
+  test::WriteFile(path, WriteNd2File(TwoChannelsThreePositions()));
+  ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+  test::WithoutSuperuserRights user;
+  ASSERT_TRUE(user.Active());
+  TNikonNd2Reader reader;
+  try {
+    reader.Open(path);
+    ADD_FAILURE() << "opened";
+  } catch (const ESciImageReaderError& error) {
+    EXPECT_EQ(std::string(error.what()), "Cannot read file \"" + path + "\": permission denied.");
+  }
+  EXPECT_FALSE(reader.Opened());
 }
 
 // The whole road of a real file: open, pick the channel, de-interleave, widen.

@@ -3,15 +3,18 @@
 // de-interleaving and the conversion to 16-bit planes.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <functional>
+#include <future>
+#include <thread>
 
 #include "foundation/Exceptions.h"
 #include "foundation/FileClasses.h"
 #include "foundation/Logger.h"
 #include "readers/czi/ZeissCziReader.h"
 #include "readers/framework/ChannelGroups.h"
-#include "readers/framework/ReaderRegistry.h"
+#include "readers/Registry.h"
 #include "readers/framework/SciImageReader.h"
 #include "support/TestSupport.h"
 
@@ -85,6 +88,51 @@ TEST_F(ReaderFramework, OpenFailuresNameTheFileAndTheFailingStep) {
   const std::string missing = dir.File("missing.czi");
   EXPECT_EQ(MessageOf([&] { reader.Open(missing); }), "File (" + missing + ") doesn't exists.");
   EXPECT_EQ(reader.LastError(), -10001);
+}
+
+TEST_F(ReaderFramework, OpenFailureQuotesItsOwnStepWhileOtherThreadsLog) {
+  TScriptedReader reader;
+  reader.Header = [](TStackInfo&, TImageInfos&) {
+    Log("Incorrect header size.");
+    std::thread([] { Log("Another reader's step."); }).join();
+    return -1;
+  };
+  EXPECT_EQ(MessageOf([&] { reader.Open(file); }),
+            "Invalid format. Cannot open file (" + file + "). (Incorrect header size.)");
+  EXPECT_EQ(Logger().Last(), "Another reader's step.");
+}
+
+TEST_F(ReaderFramework, CloseWaitsForRunningReadsAndThenClearsTheStack) {
+  TScriptedReader reader;
+  reader.Header = Stack(1, 1, 1);
+  std::promise<void> entered, release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<bool> readFinished{false};
+  reader.Data = [&](int, TByteDynArray& data) {
+    entered.set_value();
+    released.wait();
+    data.assign(2, 7);
+    readFinished = true;
+    return true;
+  };
+  reader.Open(file);
+  TWordDynArray plane;
+  std::thread readThread([&] { EXPECT_TRUE(reader.ReadCurrentImage(plane)); });
+  entered.get_future().wait();
+  EXPECT_EQ(reader.ReadersActive(), 2);  // ReadCurrentImage counts once more around ReadImage
+  std::atomic<bool> closeSawTheReadFinished{false};
+  std::thread closeThread([&] {
+    reader.Close();
+    closeSawTheReadFinished = readFinished.load();
+  });
+  std::this_thread::yield();
+  release.set_value();
+  readThread.join();
+  closeThread.join();
+  EXPECT_TRUE(closeSawTheReadFinished);
+  EXPECT_FALSE(reader.Opened());
+  EXPECT_EQ(reader.ReadersActive(), 0);
+  EXPECT_EQ(plane, (TWordDynArray{7, 7}));
 }
 
 TEST_F(ReaderFramework, OpenDerivesStepsSizesAndSampleWidths) {

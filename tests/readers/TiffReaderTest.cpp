@@ -7,6 +7,7 @@
 #include <random>
 
 #include "fixtures/TiffWriter.h"
+#include "foundation/Exceptions.h"
 #include "foundation/Stream.h"
 #include "readers/tiff/TiffImage.h"
 
@@ -24,14 +25,19 @@ struct TResult {
   int height = -1;
   int planeCount = -1;
   double pixelSize = -1;
+  std::string error;  // what a refused stack said is missing
 };
 
 TResult Read(const std::vector<uint8_t>& file, int index) {
   TMemoryStream stream(file);
   TResult result;
   result.plane.assign(3, 1);  // must be emptied by every call
-  result.ok =
-      ReadTiffPlane(stream, index, result.plane, result.width, result.height, result.planeCount, result.pixelSize);
+  try {
+    result.ok =
+        ReadTiffPlane(stream, index, result.plane, result.width, result.height, result.planeCount, result.pixelSize);
+  } catch (const ESciImageReaderError& error) {
+    result.error = error.what();
+  }
   return result;
 }
 
@@ -160,13 +166,26 @@ TEST(TiffReader, MetaMorphStackReadsPlaneKAfterTheFirst) {
       }
     }
   }
-  // A count beyond the planes present reads what the file holds, and zeros past its end.
-  const auto declaredMore =
-      WriteTiff({.stk = true, .stkDeclaredPlanes = 200}, width, height, {patterns[0], patterns[1]});
-  const TResult beyond = Read(declaredMore, 199);
-  ASSERT_TRUE(beyond.ok);
-  EXPECT_EQ(beyond.plane, TWordDynArray(width * height, 0));
-  EXPECT_EQ(Read(declaredMore, 1).plane, Words(patterns[1]));
+}
+
+TEST(TiffReader, MetaMorphStackDeclaringMorePlanesThanStoredIsRefusedNamingTheMissingOnes) {
+  // 8000 planes of 64 × 64 16-bit samples declared, one stored: 64 MB of planes in a 200 KB file.
+  constexpr uint32_t width = 64, height = 64;
+  const auto file = WriteTiff({.stk = true, .stkDeclaredPlanes = 8000}, width, height, {Pattern(width, height)});
+  const uint64_t span = uint64_t{width} * height * 2;
+  // The UIC2 values after the plane count as bytes that could be planes.
+  const auto held = static_cast<int>((file.size() - 8) / span);
+  ASSERT_LT(held, 8000);
+  const std::string expected = "The STK stack declares 8000 planes, but the file holds the bytes of only " +
+                               std::to_string(held) + ": planes " + std::to_string(held + 1) +
+                               " to 8000 are missing.";
+  for (int index : {-1, 0, 7999}) {
+    SCOPED_TRACE(index);
+    const TResult result = Read(file, index);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.error, expected);
+    EXPECT_TRUE(result.plane.empty());
+  }
 }
 
 TEST(TiffReader, DeclinesFilesThatAreNotPlainGreyTiff) {

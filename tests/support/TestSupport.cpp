@@ -5,6 +5,8 @@
 #include <random>
 #include <stdexcept>
 
+#include <unistd.h>
+
 namespace orbelin::test {
 
 TempDir::TempDir() {
@@ -35,6 +37,15 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+WithoutSuperuserRights::WithoutSuperuserRights() : wasRoot_(::geteuid() == 0) {
+  constexpr uid_t kNobody = 65534;
+  active_ = !wasRoot_ || ::seteuid(kNobody) == 0;
+}
+
+WithoutSuperuserRights::~WithoutSuperuserRights() {
+  if (wasRoot_ && active_ && ::seteuid(0) != 0) std::abort();
 }
 
 std::filesystem::path CorpusDir() {

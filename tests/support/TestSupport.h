@@ -24,6 +24,24 @@ private:
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
 
+// While it lives, a process running as root acts as the unprivileged user
+// "nobody" (effective user id), so that files without read permission stay
+// unreadable to it; for other users it does nothing. Only the effective id
+// changes, and the destructor gives root back.
+class WithoutSuperuserRights {
+public:
+  WithoutSuperuserRights();
+  ~WithoutSuperuserRights();
+  WithoutSuperuserRights(const WithoutSuperuserRights&) = delete;
+  WithoutSuperuserRights& operator=(const WithoutSuperuserRights&) = delete;
+  // False when the rights could not be dropped.
+  bool Active() const { return active_; }
+
+private:
+  bool wasRoot_ = false;
+  bool active_ = false;
+};
+
 // The corpus folder from ORBELIN_CORPUS, or empty when it is not there.
 std::filesystem::path CorpusDir();
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "foundation/Logger.h"
+#include "readers/common/GifColourTables.h"
 #include "readers/common/PictureBitmap.h"
 #include "readers/framework/ChannelGroups.h"
 
@@ -123,7 +124,13 @@ uint8_t CommonFormatFrameDimension() {
   return value <= fdPlanes ? value : static_cast<uint8_t>(fdPositions);
 }
 
-TCommonFormatReader::~TCommonFormatReader() { TCommonFormatReader::Close(); }
+TCommonFormatReader::~TCommonFormatReader() {
+  try {
+    TCommonFormatReader::Close();
+  } catch (...) {
+    // A destructor must not throw.
+  }
+}
 
 int TCommonFormatReader::CanRead(const std::string& fileName) {
   return RecognisePictureFile(fileName) == TPictureFormat::pfUnknown ? 0 : kCanReadCertain;
@@ -179,19 +186,24 @@ int TCommonFormatReader::ReadHeader(const std::string& fileName, TStackInfo& sta
   std::vector<double> frameTimes;
   QImage first;
   if (format == TPictureFormat::pfGif) {
+    // Grey colour tables make grey frames: then no frame needs looking at.
+    const bool greyTables = GifColourTablesAreGrey(fileName);
     bool grey = true;
     double time = 0;
     int width = 0, height = 0;
     bool sameSize = true;
+    // Only the first frame is normalised; the others are looked at as decoded,
+    // and only while no frame has shown colour yet.
     const int frames = DecodePictureFrames(fileName, format, -1, [&](const TPictureFrame& frame) {
-      const QImage normalised = NormalisePicture(frame.Image, true);
       if (first.isNull()) {
-        first = normalised;
-        width = normalised.width();
-        height = normalised.height();
+        first = NormalisePicture(frame.Image, true);
+        width = first.width();
+        height = first.height();
+        grey = greyTables || IsGreyPicture(first);
+      } else {
+        sameSize = sameSize && frame.Image.width() == width && frame.Image.height() == height;
+        grey = grey && (greyTables || IsGreyFrame(frame.Image));
       }
-      sameSize = sameSize && normalised.width() == width && normalised.height() == height;
-      grey = grey && IsGreyPicture(normalised);
       frameTimes.push_back(time);
       // A frame starts when the ones before it have been shown for their delays.
       time += frame.DelayMs / 1000.0;

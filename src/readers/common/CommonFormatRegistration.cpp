@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "readers/Registry.h"
 #include "readers/common/CommonFormatReader.h"
 
 namespace orbelin {

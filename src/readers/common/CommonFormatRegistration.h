@@ -1,7 +1,7 @@
 #pragma once
 // The common-picture reader's place in the reader registry. It lives outside
 // the Qt-free reader library, so the program registers it at start-up.
-#include "readers/framework/ReaderRegistry.h"
+#include "readers/framework/ReaderClass.h"
 
 namespace orbelin {
 

@@ -3,9 +3,11 @@
 #include <QByteArray>
 #include <QFile>
 #include <QImageReader>
+#include <QLoggingCategory>
 #include <QSysInfo>
 
 #include <cstring>
+#include <mutex>
 
 namespace orbelin {
 
@@ -31,16 +33,42 @@ const char* PictureDecoderName(TPictureFormat format) {
   return nullptr;
 }
 
+namespace {
+
+QLoggingCategory::CategoryFilter previousCategoryFilter = nullptr;
+
+// The image plugins' own chatter ("libpng warning: ..." for a damaged
+// ancillary chunk) would land on the terminal; what matters of a picture that
+// does not decode reaches the user through the reader's message instead.
+void FilterDecoderMessages(QLoggingCategory* category) {
+  if (previousCategoryFilter != nullptr) previousCategoryFilter(category);
+  if (qstrcmp(category->categoryName(), "qt.gui.imageio") == 0) {
+    category->setEnabled(QtInfoMsg, false);
+    category->setEnabled(QtWarningMsg, false);
+  }
+}
+
+void SilenceDecoderMessages() {
+  static std::once_flag once;
+  std::call_once(once, [] { previousCategoryFilter = QLoggingCategory::installFilter(&FilterDecoderMessages); });
+}
+
+}  // namespace
+
 int DecodePictureFrames(const std::string& fileName, TPictureFormat format, int lastFrame,
                         const std::function<bool(const TPictureFrame&)>& visit) {
   const char* decoder = PictureDecoderName(format);
   if (decoder == nullptr) return 0;
+  SilenceDecoderMessages();
   QImageReader reader(QFile::decodeName(QByteArray::fromStdString(fileName)), QByteArray(decoder));
   reader.setAutoTransform(false);
   reader.setDecideFormatFromContent(false);
   int decoded = 0;
   TPictureFrame frame;
   while (lastFrame < 0 || decoded <= lastFrame) {
+    // Let go of the previous frame first: the decoder keeps its canvas and
+    // draws the next frame into it, which copies the whole canvas while we share it.
+    frame.Image = QImage();
     if (!reader.read(&frame.Image) || frame.Image.isNull()) break;
     frame.DelayMs = reader.nextImageDelay();
     ++decoded;
@@ -135,6 +163,23 @@ bool IsGreyPicture(const QImage& normalised) {
       if (SampleAt(pixel + green, layout.SampleBytes) != b || SampleAt(pixel + red, layout.SampleBytes) != b)
         return false;
     }
+  }
+  return true;
+}
+
+bool IsGreyFrame(const QImage& frame) {
+  // Dropping the alpha of these two keeps red, green and blue as they are.
+  if (frame.format() != QImage::Format_RGB32 && frame.format() != QImage::Format_ARGB32)
+    return IsGreyPicture(NormalisePicture(frame, true));
+  const int width = frame.width();
+  for (int y = 0; y < frame.height(); ++y) {
+    const auto* pixel = reinterpret_cast<const QRgb*>(frame.constScanLine(y));
+    bool rowGrey = true;
+    for (int x = 0; x < width; ++x) {
+      const QRgb value = pixel[x];
+      rowGrey &= qRed(value) == qBlue(value) && qGreen(value) == qBlue(value);
+    }
+    if (!rowGrey) return false;
   }
   return true;
 }

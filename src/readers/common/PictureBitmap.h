@@ -53,6 +53,9 @@ TPictureLayout PictureLayoutOf(const QImage& normalised);
 // True when the picture holds only grey: a grey layout, or colour without
 // alpha with equal blue, green and red in every pixel. Pictures with alpha never are.
 bool IsGreyPicture(const QImage& normalised);
+// The same answer as IsGreyPicture(NormalisePicture(frame, true)) for a frame
+// as a decoder gives it, without converting 32-bit frames first.
+bool IsGreyFrame(const QImage& frame);
 // False only when the component (by its 8-bit offset) has one value in every
 // pixel and that value is 0 or full scale.
 bool ComponentIsInformative(const QImage& normalised, int offset);

@@ -27,6 +27,13 @@ struct TCziPlaneShape {
   }
 };
 
+// Raises ESciImageReaderError ("... cannot hold a plane of ...") unless
+// `stored` bytes compressed with `compression` can decode to `expected`
+// bytes: no codec's format lets one stored byte stand for more than a bounded
+// number of decoded ones (zstd: a block of 128 KiB takes at least 4 bytes), so a
+// forged plane size is refused before a buffer of that size exists.
+void CheckStoredBytesCanHold(int compression, int64_t stored, int64_t expected);
+
 // The pixels of all planes of a subblock stored with `compression`. Raises
 // ESciImageReaderError for an unknown code, a stream that does not decode, or
 // a decoded size other than shape.ExpectedBytes().

@@ -1,6 +1,8 @@
 #include "readers/czi/CziFormat.h"
 
 #include <strings.h>
+
+#include <algorithm>
 #include <cstring>
 
 #include "foundation/Exceptions.h"
@@ -73,6 +75,29 @@ std::vector<TDirectoryEntryDV> ReadCziDirectory(TStream& stream) {
   entries.reserve(count);
   for (uint32_t i = 0; i < count; ++i) entries.push_back(ReadCziDirectoryEntry(stream));
   return entries;
+}
+
+std::vector<int> CziChannelPixelTypes(const std::vector<TDirectoryEntryDV>& entries, int channels) {
+  auto channelStart = [](const TDirectoryEntryDV& entry, int64_t& start) {
+    for (const TCziDimensionEntry& d : entry.Dimensions)
+      if (d.Dimension == 'C') {
+        start = d.Start;
+        return true;
+      }
+    return false;
+  };
+  int64_t origin = INT64_MAX;
+  for (const TDirectoryEntryDV& entry : entries)
+    if (int64_t start; channelStart(entry, start)) origin = std::min(origin, start);
+  std::vector<int> types(static_cast<size_t>(std::max(channels, 0)), -1);
+  for (const TDirectoryEntryDV& entry : entries) {
+    int64_t start = origin;
+    channelStart(entry, start);
+    const int64_t c = origin == INT64_MAX ? 0 : start - origin;
+    if (c < static_cast<int64_t>(types.size()) && types[c] < 0 && CziPixelTypeInfo(entry.PixelType))
+      types[c] = entry.PixelType;
+  }
+  return types;
 }
 
 int CziDimensionIndex(char letter) {

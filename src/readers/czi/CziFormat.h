@@ -16,14 +16,12 @@ constexpr int64_t kCziFileHeaderAllocatedSize = 512;
 constexpr int64_t kCziDirectoryEntrySize = 32;
 constexpr int64_t kCziDimensionEntrySize = 20;
 constexpr int64_t kCziSubblockFixedPart = 256;
-// More images than any acquisition holds: a larger stack is taken for a forged file.
-#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
-// Fuzzing takes the same paths with smaller stacks, so that each input stays quick.
-constexpr int64_t kCziMaxImageCount = int64_t{1} << 12;
-#else
+// More images than any acquisition holds: a larger stack is taken for a forged
+// file. The fuzzer runs with this same cap, so that it tries what users' files can.
 constexpr int64_t kCziMaxImageCount = int64_t{1} << 20;
-#endif
-// The largest decoded subblock accepted (1 GiB).
+// The largest decoded subblock accepted (1 GiB), and so the ceiling of one
+// plane: a larger one fails to read with an error that says so, whatever the
+// file holds.
 constexpr int64_t kCziMaxSubblockBytes = int64_t{1} << 30;
 
 // Compression codes of a directory entry.
@@ -81,6 +79,11 @@ TDirectoryEntryDV ReadCziDirectoryEntry(TStream& stream);
 // The directory entries at the stream's position (entry count, 124 reserved
 // bytes, the entries); an entry count beyond what the file can hold raises EReadError.
 std::vector<TDirectoryEntryDV> ReadCziDirectory(TStream& stream);
+
+// The CZI pixel type of each channel's first subblock, channels counted from
+// the lowest channel start (entries without one hold the first channel); -1
+// where no subblock holds the channel. At most `channels` values.
+std::vector<int> CziChannelPixelTypes(const std::vector<TDirectoryEntryDV>& entries, int channels);
 
 // Stack dimension index of a dimension letter, -1 for X, Y and unknown letters.
 int CziDimensionIndex(char letter);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <utility>
+#include <vector>
 #include <pugixml.hpp>
 
 #include "foundation/Exceptions.h"
@@ -13,6 +15,8 @@
 namespace orbelin {
 
 namespace {
+
+constexpr float kCziLargestPixelSize = 1e-3f;  // metres; larger sizes are taken as unknown
 
 std::string Trimmed(const char* text) {
   std::string s(text ? text : "");
@@ -74,32 +78,65 @@ void ReadSizes(const pugi::xml_node& image, TStackInfo& stackInfo) {
   SetChannelCount(stackInfo, static_cast<int>(channels < 0 ? 0 : channels));
 }
 
-void ReadChannels(const pugi::xml_node& image, TStackInfo& stackInfo) {
+// The names the display settings give the channels, by position and by Id.
+struct TDisplayNames {
+  std::vector<std::string> ByPosition;
+  std::vector<std::pair<std::string, std::string>> ById;
+
+  explicit TDisplayNames(const pugi::xml_node& list) {
+    for (pugi::xml_node channel = list.first_child(); channel; channel = channel.next_sibling()) {
+      if (channel.type() != pugi::node_element) continue;
+      std::string name = Trimmed(channel.attribute("Name").value());
+      if (name.empty()) name = Trimmed(TextOf(channel, "ShortName").c_str());
+      const std::string id = channel.attribute("Id").value();
+      if (!id.empty()) ById.emplace_back(id, name);
+      ByPosition.push_back(std::move(name));
+    }
+  }
+
+  // The name of the channel with this Id, else of the one at this position.
+  std::string For(const std::string& id, int position) const {
+    if (!id.empty())
+      for (const auto& [key, name] : ById)
+        if (key == id) return name;
+    return position < static_cast<int>(ByPosition.size()) ? ByPosition[static_cast<size_t>(position)] : "";
+  }
+};
+
+void ReadChannels(const pugi::xml_node& root, const pugi::xml_node& image,
+                  const std::vector<TDirectoryEntryDV>& directory, TStackInfo& stackInfo) {
   Log("Cannot read Metadata - Channels.");
   const int channels = static_cast<int>(stackInfo.ChannelGroups.size());
   TReaderChannelInfos entries(static_cast<size_t>(channels));
+  // What the subblocks hold is what gets read; the document's pixel types only fill in.
+  std::vector<int> pixelTypes = CziChannelPixelTypes(directory, channels);
   const pugi::xml_node list = image.child("Dimensions").child("Channels");
+  // Files written without names in their dimensions still name the channels for display.
+  const TDisplayNames displayNames(root.child("Metadata").child("DisplaySetting").child("Channels"));
   int i = 0;
   for (pugi::xml_node channel = list.first_child(); channel && i < channels; channel = channel.next_sibling()) {
     if (channel.type() != pugi::node_element) continue;
     TReaderChannelInfo& info = entries[i];
     info.Name = Trimmed(channel.attribute("Name").value());
     if (info.Name.empty()) info.Name = Trimmed(TextOf(channel, "Fluor").c_str());
+    if (info.Name.empty()) info.Name = displayNames.For(channel.attribute("Id").value(), i);
     if (info.Name.empty()) info.Name = TextOf(channel, "EmissionWavelength");
     info.Illumination = TextOf(channel, "IlluminationType");
     const pugi::xml_node wavelength = channel.child("EmissionWavelength");
     info.Wavelength = wavelength ? static_cast<float>(ToNumber(wavelength.text().get())) : 0;
     const std::string color = TextOf(channel, "Color");
     info.Color = color.empty() ? 0 : static_cast<int32_t>(static_cast<uint32_t>(ToInteger(color.substr(1), 16)));
-    const int code = CziPixelTypeOf(TextOf(channel, "PixelType"));
-    if (const TCziPixelTypeInfo* type = CziPixelTypeInfo(code)) {
-      if (type->Components == 3)
-        SetChannelLayout(stackInfo, i, clBGR);
-      else if (type->Layout == clBGRA)
-        SetChannelLayout(stackInfo, i, clBGRA);
-    }
+    if (pixelTypes[i] < 0) pixelTypes[i] = CziPixelTypeOf(TextOf(channel, "PixelType"));
     ++i;
   }
+  for (; i < channels; ++i) entries[i].Name = displayNames.For("", i);
+  for (int c = 0; c < channels; ++c)
+    if (const TCziPixelTypeInfo* type = CziPixelTypeInfo(pixelTypes[c])) {
+      if (type->Components == 3)
+        SetChannelLayout(stackInfo, c, clBGR);
+      else if (type->Layout == clBGRA)
+        SetChannelLayout(stackInfo, c, clBGRA);
+    }
   stackInfo.Channels = entries;
   NameGroupedChannels(stackInfo);
 }
@@ -178,13 +215,15 @@ void ReadResolutions(const pugi::xml_node& root, TCziScaling& scaling) {
     if (id != "X" && id != "Y") continue;
     const pugi::xml_node value = item.child("Value");
     const float size = value ? static_cast<float>(ToNumber(value.text().get())) : 0;
-    (id == "X" ? scaling.PixelWidth : scaling.PixelHeight) = size;
+    // Files written without a calibration hold 1 (metre); no microscope pixel is a millimetre wide.
+    (id == "X" ? scaling.PixelWidth : scaling.PixelHeight) = size < kCziLargestPixelSize ? size : 0;
   }
 }
 
 }  // namespace
 
-bool ReadCziMetadata(const std::string& xmlText, TStackInfo& stackInfo, TCziScaling& scaling) {
+bool ReadCziMetadata(const std::string& xmlText, const std::vector<TDirectoryEntryDV>& entries, TStackInfo& stackInfo,
+                     TCziScaling& scaling) {
   Log("Cannot load XML.");
   pugi::xml_document document;
   const pugi::xml_parse_result parsed =
@@ -198,7 +237,7 @@ bool ReadCziMetadata(const std::string& xmlText, TStackInfo& stackInfo, TCziScal
   const pugi::xml_node image = root.child("Metadata").child("Information").child("Image");
   if (image) {
     ReadSizes(image, stackInfo);
-    ReadChannels(image, stackInfo);
+    ReadChannels(root, image, entries, stackInfo);
     ReadScenes(image, stackInfo);
     ReadTimePoints(image, stackInfo);
     ReadPlanes(image, stackInfo);

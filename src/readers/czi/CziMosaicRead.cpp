@@ -38,7 +38,8 @@ bool TZeissCziReader::ComposeMosaic(int index, TStream& stream, uint8_t* frame, 
     if (block.Compression != czcNone || tile.Step != 1) continue;
     int64_t dataOffset = 0, dataSize = 0;
     const int64_t planeBytes = TCziPlaneShape::SaturatedProduct({tile.Width, tile.Height, pixelBytes});
-    if (planeBytes <= 0 || planeBytes > kCziMaxSubblockBytes || !LocateData(tile.Entry, stream, dataOffset, dataSize))
+    if (planeBytes <= 0 || planeBytes > kCziMaxSubblockBytes ||
+        !LocateData(tile.Entry, tile.Width, tile.Height, stream, dataOffset, dataSize))
       return false;
     const int64_t planeOffset = int64_t{tile.Plane} * planeBytes;
     if (planeOffset + planeBytes > dataSize) return false;

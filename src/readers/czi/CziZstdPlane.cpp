@@ -8,20 +8,60 @@
 #endif
 
 #include <algorithm>
-#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
 #include "foundation/Exceptions.h"
 #include "readers/czi/CziDecode.h"
+#include "readers/czi/CziFormat.h"
 
 namespace orbelin {
 
 namespace {
 
-constexpr size_t kReadStep = size_t{256} << 10;  // compressed bytes the helper reads at a time
-constexpr size_t kGaveUp = SIZE_MAX;             // progress of a side that stopped early
-constexpr size_t kKeptScratchBytes = size_t{64} << 20;
+constexpr size_t kReadStep = size_t{256} << 10;         // compressed bytes the helper reads at a time
+constexpr size_t kInterleaveStep = size_t{256} << 10;   // decoded bytes the helper waits for before it interleaves
+constexpr size_t kGaveUp = SIZE_MAX;                    // progress of a side that stopped early
+
+// How far one side has come, for the other to wait on without spinning. The
+// waiting side names the value it needs, and is woken only once it is there:
+// a wake-up through the kernel for every block would cost the decoder more
+// than the helper saves it.
+class TProgress {
+public:
+  void Set(size_t value) {
+    bool wake;
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      value_ = value;
+      wake = wanted_ != 0 && value >= wanted_;
+    }
+    if (wake) reached_.notify_one();
+  }
+
+  size_t Get() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return value_;
+  }
+
+  // Waits until the value is at least `atLeast` (> 0) and returns it; kGaveUp passes every wait.
+  size_t WaitFor(size_t atLeast) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    wanted_ = atLeast;
+    reached_.wait(lock, [&] { return value_ >= atLeast; });
+    wanted_ = 0;
+    return value_;
+  }
+
+private:
+  std::mutex mutex_;
+  std::condition_variable reached_;
+  size_t value_ = 0;
+  size_t wanted_ = 0;  // 0 while nobody waits
+};
 
 ZSTD_DCtx* ThreadDecoder() {
   struct TContext {
@@ -58,77 +98,97 @@ size_t CheckZstd(size_t result) {
 }
 
 // One plane's decoding, shared by the decoding thread and its helper. The
-// compressed bytes arrive in `stored`, the decoded stream in `decoded`, and a
-// hi-lo plane's samples in `hiLoSamples`. Each side tells the other how far it has
-// come through its own counter, and stores kGaveUp there when it stops early.
+// compressed bytes arrive in `stored`; a plain stream decodes straight into
+// the samples, a hi-lo one into `packed` and is interleaved from there. Each
+// side tells the other how far it has come through its own counter, and
+// stores kGaveUp there when it stops early.
 class TZstdPlaneJob {
 public:
-  TZstdPlaneJob(const TStream& stream, int64_t offset, TByteDynArray& stored, uint8_t* decoded, size_t decodedBytes,
-                uint16_t* hiLoSamples)
+  TZstdPlaneJob(const TStream& stream, int64_t offset, uint8_t* stored, size_t storedBytes, uint8_t* packed,
+                size_t samples, TWordDynArray& words)
       : stream_(stream),
         offset_(offset),
-        stored_(stored.data()),
-        storedBytes_(stored.size()),
-        decoded_(decoded),
-        decodedBytes_(decodedBytes),
-        hiLoSamples_(hiLoSamples) {}
+        stored_(stored),
+        storedBytes_(storedBytes),
+        packed_(packed),
+        decodedBytes_(2 * samples),
+        words_(words) {}
 
   // Everything in the calling thread: read, then decode and interleave block by block.
   void RunAlone() {
-    ReadStored();
+    withHelper_ = false;
+    PrepareSamples();
+    ReadStored(0, storedBytes_);
     Decode();
   }
 
-  // Splits the work with a helper thread; falls back to RunAlone when no thread can be started.
+  // Splits the work with a helper thread; decodes alone when no thread can be started.
   void RunWithHelper() {
+    if (!packed_) PrepareSamples();  // the decoder writes them itself
+    // The first step is read here, so that decoding starts while the helper
+    // is still waiting to be scheduled.
+    const size_t firstStep = std::min(kReadStep, storedBytes_);
+    ReadStored(0, firstStep);
     withHelper_ = true;
     std::thread helper;
     try {
-      helper = std::thread([this] { HelperPart(); });
+      helper = std::thread([this, firstStep] { HelperPart(firstStep); });
     } catch (const std::system_error&) {
       withHelper_ = false;
-      RunAlone();
+      PrepareSamples();
+      if (storedSoFar_.Get() != kGaveUp) ReadStored(firstStep, storedBytes_);
+      Decode();
       return;
     }
     try {
       Decode();
     } catch (...) {
-      decodedSoFar_.store(kGaveUp, std::memory_order_release);
+      decodedSoFar_.Set(kGaveUp);
       helper.join();
       throw;
     }
     helper.join();
+    if (helperFailed_) RaiseError<ESciImageReaderError>("zstd: out of memory");
   }
 
 private:
-  void HelperPart() noexcept {
-    ReadStored();
-    if (hiLoSamples_ && storedSoFar_.load(std::memory_order_relaxed) != kGaveUp) InterleaveBehindDecoder();
+  // Sized, and so cleared, by whichever side writes them first.
+  void PrepareSamples() { words_.resize(decodedBytes_ / 2); }
+
+  void HelperPart(size_t readFrom) noexcept {
+    if (storedSoFar_.Get() != kGaveUp) ReadStored(readFrom, storedBytes_);
+    if (!packed_ || storedSoFar_.Get() == kGaveUp) return;
+    // Clearing the samples here costs the decoder nothing: it has all the low
+    // bytes to decode before the first sample is complete.
+    try {
+      PrepareSamples();
+    } catch (...) {
+      helperFailed_ = true;
+      return;
+    }
+    InterleaveBehindDecoder();
   }
 
-  void ReadStored() noexcept {
-    for (size_t done = 0; done < storedBytes_;) {
-      if (decodedSoFar_.load(std::memory_order_acquire) == kGaveUp) return;
-      const size_t step = std::min(kReadStep, storedBytes_ - done);
+  // Reads [from, upTo) of the stored bytes; `from` is where an earlier call stopped.
+  void ReadStored(size_t from, size_t upTo) noexcept {
+    for (size_t done = from; done < upTo;) {
+      if (withHelper_ && decodedSoFar_.Get() == kGaveUp) return;
+      const size_t step = std::min(kReadStep, upTo - done);
       const bool complete = stream_.ReadAt(offset_ + static_cast<int64_t>(done), stored_ + done, step) == step;
       done = complete ? done + step : kGaveUp;
-      storedSoFar_.store(done, std::memory_order_release);
+      storedSoFar_.Set(done);
       if (!complete) return;
     }
   }
 
   void WaitForStored(size_t bytes) {
-    for (;;) {
-      const size_t got = storedSoFar_.load(std::memory_order_acquire);
-      if (got == kGaveUp) RaiseError<ESciImageReaderError>("Cannot read the subblock's data.");
-      if (got >= bytes) return;
-      std::this_thread::yield();
-    }
+    if (storedSoFar_.WaitFor(bytes) == kGaveUp) RaiseError<ESciImageReaderError>("Cannot read the subblock's data.");
   }
 
   // Decodes every frame the subblock holds, one zstd block at a time, so the
   // other side can follow the output while it is still in the cache.
   void Decode() {
+    uint8_t* const decoded = packed_ ? packed_ : reinterpret_cast<uint8_t*>(words_.data());
     ZSTD_DCtx* decoder = ThreadDecoder();
     size_t consumed = 0, produced = 0;
     while (consumed < storedBytes_) {
@@ -137,7 +197,7 @@ private:
         if (want > storedBytes_ - consumed) RaiseError<ESciImageReaderError>("zstd: truncated frame");
         WaitForStored(consumed + want);
         const size_t got = CheckZstd(
-            ZSTD_decompressContinue(decoder, decoded_ + produced, decodedBytes_ - produced, stored_ + consumed, want));
+            ZSTD_decompressContinue(decoder, decoded + produced, decodedBytes_ - produced, stored_ + consumed, want));
         consumed += want;
         produced += got;
         if (got > 0) Publish(produced);
@@ -149,23 +209,18 @@ private:
 
   void Publish(size_t produced) {
     if (withHelper_)
-      decodedSoFar_.store(produced, std::memory_order_release);
+      decodedSoFar_.Set(produced);
     else
       Interleave(produced);
   }
 
-  // The two sides poll instead of sleeping: a wake-up through the kernel for
-  // every block would cost the decoder more than the helper saves it.
+  // Follows the decoder a step of output at a time, once the low bytes are all there.
   void InterleaveBehindDecoder() noexcept {
     const size_t samples = decodedBytes_ / 2;
     for (size_t seen = 0; interleaved_ < samples;) {
-      const size_t now = decodedSoFar_.load(std::memory_order_acquire);
-      if (now == kGaveUp) return;
-      if (now == seen) {
-        std::this_thread::yield();
-        continue;
-      }
-      seen = now;
+      const size_t want = std::min(decodedBytes_, std::max(seen, samples) + kInterleaveStep);
+      seen = decodedSoFar_.WaitFor(want);
+      if (seen == kGaveUp) return;
       Interleave(seen);
     }
   }
@@ -174,11 +229,11 @@ private:
   // decoded completes one sample.
   void Interleave(size_t produced) noexcept {
     const size_t samples = decodedBytes_ / 2;
-    if (!hiLoSamples_ || produced <= samples) return;
+    if (!packed_ || produced <= samples) return;
     const size_t upTo = std::min(produced - samples, samples);
     if (upTo <= interleaved_) return;
-    InterleaveIntoMemory(decoded_ + interleaved_, decoded_ + samples + interleaved_, upTo - interleaved_,
-                         hiLoSamples_ + interleaved_);
+    InterleaveIntoMemory(packed_ + interleaved_, packed_ + samples + interleaved_, upTo - interleaved_,
+                         words_.data() + interleaved_);
     interleaved_ = upTo;
   }
 
@@ -186,35 +241,41 @@ private:
   const int64_t offset_;
   uint8_t* const stored_;
   const size_t storedBytes_;
-  uint8_t* const decoded_;
+  uint8_t* const packed_;  // null when the stream holds the samples as they are
   const size_t decodedBytes_;
-  uint16_t* const hiLoSamples_;  // null when the stream holds the samples as they are
+  TWordDynArray& words_;
   bool withHelper_ = false;
-  size_t interleaved_ = 0;  // hi-lo samples complete in hiLoSamples_
-  std::atomic<size_t> storedSoFar_{0};
-  std::atomic<size_t> decodedSoFar_{0};
+  bool helperFailed_ = false;  // the helper could not allocate the samples
+  size_t interleaved_ = 0;     // hi-lo samples complete in words_
+  TProgress storedSoFar_;
+  TProgress decodedSoFar_;
 };
 
 }  // namespace
 
 void DecodeZstdPlane(const TStream& stream, int64_t offset, size_t size, bool hiLo, size_t samples,
                      TWordDynArray& plane) {
-  thread_local TByteDynArray stored, packed;
-  thread_local TWordDynArray words;
-  stored.resize(size);
-  words.resize(samples);
-  if (hiLo) packed.resize(2 * samples);
-  uint8_t* decoded = hiLo ? packed.data() : reinterpret_cast<uint8_t*>(words.data());
-  TZstdPlaneJob job(stream, offset, stored, decoded, 2 * samples, hiLo ? words.data() : nullptr);
+  // Nothing is allocated for a plane before the stored bytes can justify it:
+  // their count bounds what they decode to, and so does the first frame's header.
+  CheckStoredBytesCanHold(czcZstd, static_cast<int64_t>(size), static_cast<int64_t>(2 * samples));
+  uint8_t head[ZSTD_FRAMEHEADERSIZE_MAX];
+  const size_t headBytes = stream.ReadAt(offset, head, std::min(size, sizeof head));
+  const unsigned long long declared = ZSTD_getFrameContentSize(head, headBytes);
+  if (declared == ZSTD_CONTENTSIZE_ERROR) RaiseError<ESciImageReaderError>("Subblock is no zstd frame.");
+  if (declared != ZSTD_CONTENTSIZE_UNKNOWN && declared > 2 * samples)
+    RaiseErrorFmt<ESciImageReaderError>("Decoded subblock holds %llu bytes instead of %zu.", declared, 2 * samples);
+  // The scratch lives as long as this read: memory kept between reads would
+  // stay behind while the planes that need it are trimmed. Its bytes are all
+  // written before they are read, so they are not cleared first.
+  const std::unique_ptr<uint8_t[]> stored(new uint8_t[size]);
+  const std::unique_ptr<uint8_t[]> packed(hiLo ? new uint8_t[2 * samples] : nullptr);
+  TWordDynArray words;
+  TZstdPlaneJob job(stream, offset, stored.get(), size, packed.get(), samples, words);
   if (size >= kZstdHelperFromBytes)
     job.RunWithHelper();
   else
     job.RunAlone();
   plane.swap(words);
-  // Keep at most a moderate plane's worth of scratch memory per thread.
-  if (words.capacity() * 2 > kKeptScratchBytes) TWordDynArray().swap(words);
-  if (stored.capacity() > kKeptScratchBytes) TByteDynArray().swap(stored);
-  if (packed.capacity() > kKeptScratchBytes) TByteDynArray().swap(packed);
 }
 
 }  // namespace orbelin

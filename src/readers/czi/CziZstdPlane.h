@@ -13,6 +13,8 @@ namespace orbelin {
 // holds all low bytes first, then all high bytes. Large frames are read by a
 // helper thread ahead of the decoder, and the same helper interleaves the
 // halves behind it, so a plane costs little more than its decompression.
+// Waiting sides sleep; the buffers live for the call only, and none is
+// allocated before the stored size and the frame header can justify it.
 // Raises ESciImageReaderError when the bytes cannot be read, do not decode or
 // decode to another size; `plane` then keeps what it held.
 void DecodeZstdPlane(const TStream& stream, int64_t offset, size_t size, bool hiLo, size_t samples,

@@ -65,7 +65,7 @@ int TZeissCziReader::ReadHeader(const std::string& fileName, TStackInfo& stackIn
       if (stream->Remaining() < int64_t{xmlSize}) return kReadHeaderInconsistent;
       std::string xml(xmlSize, '\0');
       stream->ReadBuffer(xml.data(), xml.size());
-      hasSizes = ReadCziMetadata(xml, stackInfo, scaling);
+      hasSizes = ReadCziMetadata(xml, entries, stackInfo, scaling);
     }
 
     Log("Failed to prepare varibles.");
@@ -102,7 +102,8 @@ TByteDynArray WidenComplex(const TByteDynArray& floats) {
 
 }  // namespace
 
-bool TZeissCziReader::LocateData(int entry, TStream& stream, int64_t& dataOffset, int64_t& dataSize) {
+bool TZeissCziReader::LocateData(int entry, int width, int height, TStream& stream, int64_t& dataOffset,
+                                 int64_t& dataSize) {
   const TSubBlock& block = subBlocks_[static_cast<size_t>(entry)];
   stream.Seek(block.FilePosition);
   if (block.FilePosition < 0 || ReadCziSegmentHeader(stream).Id != "ZISRAWSUBBLOCK") return false;
@@ -110,9 +111,20 @@ bool TZeissCziReader::LocateData(int entry, TStream& stream, int64_t& dataOffset
   const int32_t metadataSize = ReadInt32(stream);
   const int32_t attachmentSize = ReadInt32(stream);
   dataSize = ReadInt64(stream);
-  ReadCziDirectoryEntry(stream);
+  const TDirectoryEntryDV own = ReadCziDirectoryEntry(stream);
   if (stream.Position() - dataStart < kCziSubblockFixedPart) stream.Seek(dataStart + kCziSubblockFixedPart);
   if (metadataSize < 0 || dataSize < 0) return false;
+  // The subblock repeats its directory entry; plane sizes are trusted only where both tell the same.
+  int32_t ownWidth = 0, ownHeight = 0;
+  for (const TCziDimensionEntry& d : own.Dimensions) {
+    if (d.Dimension == 'X') ownWidth = d.EffectiveSize();
+    if (d.Dimension == 'Y') ownHeight = d.EffectiveSize();
+  }
+  if (ownWidth != width || ownHeight != height || own.PixelType != block.PixelType ||
+      own.Compression != block.Compression)
+    RaiseErrorFmt<ESciImageReaderError>(
+        "Subblock of %dx%d pixels, type %d, compression %d does not match its directory entry of %dx%d, %d, %d.",
+        ownWidth, ownHeight, own.PixelType, own.Compression, width, height, block.PixelType, block.Compression);
   dataOffset = stream.Position() + metadataSize;
   stream.Seek(dataOffset);
   if (stream.Remaining() < dataSize) return false;
@@ -130,6 +142,13 @@ namespace {
 // Bytes of one stored sample: complex samples are pairs of 32-bit floats in the file.
 int StoredSampleBytes(const TCziPixelTypeInfo& type) {
   return type.PixelType == ptComplex ? 8 : PixelTypeBytes(type.PixelType);
+}
+
+// No plane above the ceiling is read, whatever the file justifies.
+void CheckPlaneCeiling(int64_t bytes) {
+  if (bytes > kCziMaxSubblockBytes)
+    RaiseErrorFmt<ESciImageReaderError>("A plane of %lld bytes is larger than the %lld bytes a plane may take.",
+                                        static_cast<long long>(bytes), static_cast<long long>(kCziMaxSubblockBytes));
 }
 
 bool HasSubblock(const TImageInfos& infos, int index, size_t subBlockCount) {
@@ -150,7 +169,8 @@ bool TZeissCziReader::ReadImageData(int index, TByteDynArray& data) {
     if (mosaic_.Active()) {
       const int pixelBytes = StoredSampleBytes(*type) * type->Components;
       const int64_t frameBytes = TCziPlaneShape::SaturatedProduct({mosaic_.Width(), mosaic_.Height(), pixelBytes});
-      if (frameBytes <= 0 || frameBytes > kCziMaxSubblockBytes) return false;
+      CheckPlaneCeiling(frameBytes);
+      if (frameBytes <= 0) return false;
       data.resize(static_cast<size_t>(frameBytes));
       if (!ComposeMosaic(index, *stream, data.data(), pixelBytes)) return false;
     } else if (!ReadPlaneBytes(*stream, info.SourceEntry, info.SourcePlane, info.Width, info.Height, data)) {
@@ -170,11 +190,12 @@ bool TZeissCziReader::ReadPlaneBytes(TStream& stream, int entry, int plane, int 
   const TCziPixelTypeInfo* type = CziPixelTypeInfo(block.PixelType);
   if (!type) return false;
   int64_t dataOffset = 0, dataSize = 0;
-  if (!LocateData(entry, stream, dataOffset, dataSize)) return false;
+  if (!LocateData(entry, width, height, stream, dataOffset, dataSize)) return false;
   {
     const int64_t planeBytes =
         TCziPlaneShape::SaturatedProduct({width, height, StoredSampleBytes(*type), type->Components});
-    if (planeBytes <= 0 || planeBytes > kCziMaxSubblockBytes) return false;
+    CheckPlaneCeiling(planeBytes);
+    if (planeBytes <= 0) return false;
     const int64_t planeOffset = int64_t{plane} * planeBytes;
     if (block.Compression == czcNone) {
       if (planeOffset + planeBytes > dataSize) return false;
@@ -191,7 +212,6 @@ bool TZeissCziReader::ReadPlaneBytes(TStream& stream, int entry, int plane, int 
       shape.SampleBytes = StoredSampleBytes(*type);
       shape.PlaneCount = block.PlaneCount;
       shape.PixelType = block.PixelType;
-      if (shape.ExpectedBytes() > kCziMaxSubblockBytes) return false;
       TByteDynArray decoded = DecodeCziSubblock(block.Compression, stored, shape);
       if (planeOffset == 0 && static_cast<int64_t>(decoded.size()) == planeBytes) {
         data = std::move(decoded);
@@ -219,12 +239,13 @@ TSciImageReader::TDirectRead TZeissCziReader::ReadImageDirect(int index, int /*c
   if (block.Compression != czcNone && !(zstd && block.PlaneCount == 1)) return dtNotHandled;
   const int64_t samples = TCziPlaneShape::SaturatedProduct({info.Width, info.Height});
   const int64_t planeBytes = TCziPlaneShape::SaturatedProduct({samples, 2});
-  if (samples <= 0 || planeBytes > kCziMaxSubblockBytes) return dtFailed;
+  if (samples <= 0) return dtFailed;
 
   try {
+    CheckPlaneCeiling(planeBytes);
     auto stream = OpenFileRead(info.FileName.empty() ? FileName() : info.FileName);
     int64_t dataOffset = 0, dataSize = 0;
-    if (!LocateData(info.SourceEntry, *stream, dataOffset, dataSize)) return dtFailed;
+    if (!LocateData(info.SourceEntry, info.Width, info.Height, *stream, dataOffset, dataSize)) return dtFailed;
     if (block.Compression == czcNone) {
       const int64_t planeOffset = int64_t{info.SourcePlane} * planeBytes;
       if (planeOffset + planeBytes > dataSize) return dtFailed;

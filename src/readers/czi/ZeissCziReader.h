@@ -8,7 +8,7 @@
 
 #include "readers/czi/CziFormat.h"
 #include "readers/czi/CziMosaic.h"
-#include "readers/framework/ReaderRegistry.h"
+#include "readers/framework/ReaderClass.h"
 #include "readers/framework/SciImageReader.h"
 
 namespace orbelin {
@@ -48,8 +48,9 @@ protected:
 
 private:
   // Where the pixel data of subblock `entry` lies in `stream`; false when the
-  // subblock does not fit in the file.
-  bool LocateData(int entry, TStream& stream, int64_t& dataOffset, int64_t& dataSize);
+  // subblock does not fit in the file. Raises when the subblock's own entry
+  // gives another stored size (width × height) or pixel type than expected.
+  bool LocateData(int entry, int width, int height, TStream& stream, int64_t& dataOffset, int64_t& dataSize);
   // The stored bytes (complex samples still as float pairs) of plane `plane`
   // of subblock `entry`, width × height pixels; false when they cannot be read.
   bool ReadPlaneBytes(TStream& stream, int entry, int plane, int width, int height, TByteDynArray& data);

@@ -1,36 +1,25 @@
 #include "readers/framework/SciImageReader.h"
 
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "foundation/Exceptions.h"
+#include "foundation/FileReadProblem.h"
 #include "foundation/Logger.h"
 
 namespace orbelin {
 
-namespace {
-
-// Holds the reader's lock for a scope.
-class TLockGuard {
-public:
-  explicit TLockGuard(const TThreadSafeObject& object) : object_(object) { object_.Lock(); }
-  ~TLockGuard() { object_.Unlock(); }
-  TLockGuard(const TLockGuard&) = delete;
-  TLockGuard& operator=(const TLockGuard&) = delete;
-
-private:
-  const TThreadSafeObject& object_;
-};
-
-}  // namespace
-
 TSciImageReader::TSciImageReader() = default;
 
-TSciImageReader::~TSciImageReader() { TSciImageReader::Close(); }
+TSciImageReader::~TSciImageReader() {
+  try {
+    TSciImageReader::Close();
+  } catch (...) {
+    // Nothing is left to tell; a destructor must not throw.
+  }
+}
 
 int TSciImageReader::ReadersActive() const {
-  TLockGuard guard(*this);
+  std::lock_guard guard(*this);
   return readersActive_;
 }
 
@@ -44,12 +33,20 @@ void TSciImageReader::Report(const std::string& text) {
 void TSciImageReader::Open(const std::string& fileName) {
   PrepareOpen(fileName);
   lastError_ = 0;
+  // This reader's own last step; other threads log meanwhile.
+  std::string step;
+  const TBreadcrumbScope breadcrumbScope(step);
   Log("");
   try {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(fileName, error)) {
+    if (std::filesystem::status(fileName, error).type() == std::filesystem::file_type::not_found) {
       lastError_ = kReadHeaderFileMissing;
       RaiseErrorFmt<ESciImageReaderError>("File (%s) doesn't exists.", fileName.c_str());
+    }
+    // A folder or a file without read permission is no format problem: say so, not which step failed.
+    if (const std::string unreadable = DescribeUnreadableFile(fileName); !unreadable.empty()) {
+      lastError_ = kReadHeaderFileMissing;
+      RaiseError<ESciImageReaderError>(unreadable);
     }
     stackInfo_.Origins.fill(0);
     stackInfo_.Sizes.fill(1);
@@ -82,7 +79,6 @@ void TSciImageReader::Open(const std::string& fileName) {
       if (!consistent) lastError_ = kReadHeaderInconsistent;
     }
     if (code != kReadHeaderSuccess || !consistent) {
-      const std::string step = Logger().Last();
       RaiseErrorFmt<ESciImageReaderError>("Invalid format. Cannot open file (%s). (%s)", fileName.c_str(),
                                           step.c_str());
     }
@@ -113,14 +109,10 @@ void TSciImageReader::Open(const std::string& fileName) {
 
 void TSciImageReader::Close() {
   {
-    // Running reads finish first. The lock is kept from the last check on, so
-    // no read can start before the state is cleared.
+    // Running reads finish first. The lock is kept from the wake-up on, so no
+    // read can start before the state is cleared.
     std::unique_lock<const TSciImageReader> guard(*this);
-    while (readersActive_ > 0) {
-      guard.unlock();
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      guard.lock();
-    }
+    readsFinished_.wait(guard, [this] { return readersActive_ == 0; });
     imageInfo_ = TImageInfo{};
     stackInfo_ = TStackInfo{};
     fileName_.clear();
@@ -141,7 +133,7 @@ void TSciImageReader::SetDimension(int dimension, int value, const char* rangeMe
   if (!opened_) return;
   if (value < 0 || value >= stackInfo_.Sizes[dimension]) RaiseErrorFmt<ESciImageReaderError>(rangeMessage, value);
   if (coordinate_[dimension] == value) return;
-  TLockGuard guard(*this);
+  std::lock_guard guard(*this);
   coordinate_[dimension] = value;
   Changed();
 }
@@ -177,13 +169,15 @@ void TSciImageReader::ExtractComponent(const TByteDynArray& data, int pixelType,
 }
 
 void TSciImageReader::BeginRead() {
-  TLockGuard guard(*this);
+  std::lock_guard guard(*this);
   ++readersActive_;
 }
 
 void TSciImageReader::EndRead() {
-  TLockGuard guard(*this);
+  // Notified under the lock: a Close in the destructor may free the reader as soon as it is released.
+  std::lock_guard guard(*this);
   if (readersActive_ > 0) --readersActive_;
+  if (readersActive_ == 0) readsFinished_.notify_all();
 }
 
 bool TSciImageReader::ReadImage(int index, TWordDynArray& plane) {

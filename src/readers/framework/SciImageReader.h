@@ -3,6 +3,7 @@
 // channels, positions, per-image infos) and delivers any image of it as a
 // plane of unsigned 16-bit samples. Concrete readers supply the header parser
 // and the raw bytes of one image; de-interleaving and widening happen here.
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -127,6 +128,8 @@ private:
   int currentImage_ = 0;
   TCoordinate coordinate_{};
   int readersActive_ = 0;
+  // Close waits on it for running reads to end.
+  std::condition_variable_any readsFinished_;
   TImageInfo imageInfo_;
   TStackInfo stackInfo_;
   TImageInfos imageInfos_;

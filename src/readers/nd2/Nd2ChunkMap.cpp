@@ -212,4 +212,30 @@ std::vector<int> ClassifyNd2Chunks(TChunkMap& map, const TReportSink& report) {
   return imageData;
 }
 
+int64_t Nd2ImageSequenceNumber(const std::string& name) {
+  static constexpr char kPrefix[] = "ImageDataSeq|";
+  constexpr size_t kPrefixLength = sizeof(kPrefix) - 1;
+  if (name.size() <= kPrefixLength || name.compare(0, kPrefixLength, kPrefix) != 0) return -1;
+  int64_t number = 0;
+  for (size_t i = kPrefixLength; i < name.size(); ++i) {
+    const char c = name[i];
+    if (c < '0' || c > '9' || number > (INT64_MAX - 9) / 10) return -1;
+    number = number * 10 + (c - '0');
+  }
+  return number;
+}
+
+std::vector<int> Nd2ChunksBySequence(const TChunkMap& map, const std::vector<int>& imageData, int64_t sequenceCount) {
+  std::vector<int> bySequence(static_cast<size_t>(std::max<int64_t>(sequenceCount, 0)), -1);
+  for (size_t k = 0; k < imageData.size(); ++k) {
+    const int index = imageData[k];
+    const int64_t number = Nd2ImageSequenceNumber(map[static_cast<size_t>(index)].Name);
+    const int64_t step = number >= 0 ? number : static_cast<int64_t>(k);
+    if (step >= sequenceCount) continue;
+    int& slot = bySequence[static_cast<size_t>(step)];
+    if (slot < 0 || map[static_cast<size_t>(slot)].Position < map[static_cast<size_t>(index)].Position) slot = index;
+  }
+  return bySequence;
+}
+
 }  // namespace orbelin

@@ -47,4 +47,15 @@ TChunkMap ReadNd2ChunkEntries(TStream& stream, const TReportSink& report);
 // the image-data chunks in map order; unknown names are reported.
 std::vector<int> ClassifyNd2Chunks(TChunkMap& map, const TReportSink& report);
 
+// The sequence number of an image-data chunk's name ("ImageDataSeq|12" is 12),
+// or -1 when the name ends without one.
+int64_t Nd2ImageSequenceNumber(const std::string& name);
+
+// The map index of each sequence step's image-data chunk, -1 for a step whose
+// chunk is not in the map. Steps are taken from the chunk names, so a lost
+// chunk leaves its own step without data instead of shifting the later ones;
+// a name without a number counts by its place in map order. Of two chunks of
+// one step the one further into the file wins.
+std::vector<int> Nd2ChunksBySequence(const TChunkMap& map, const std::vector<int>& imageData, int64_t sequenceCount);
+
 }  // namespace orbelin

@@ -16,9 +16,8 @@ namespace {
 
 constexpr double kMicro = 1e-6;
 
-// zlib never expands more than about 1032 to 1, so a frame larger than this
-// multiple of the file cannot be stored in it.
-constexpr int64_t kMaxInflation = 1032;
+// The smallest image-data chunk: header, "ImageDataSeq|0!" and the time stamp.
+constexpr int64_t kSmallestImageChunk = 16 + 15 + 8;
 
 constexpr uint64_t kMaxComponents = 1024;
 
@@ -52,15 +51,19 @@ int32_t CheckedLoopCount(uint64_t count, const TStream& stream) {
   return static_cast<int32_t>(std::min<uint64_t>(count, INT32_MAX));
 }
 
-void ReadImageAttributes(TStream& stream, TNd2Header& header, const TReportSink& report) {
+void ReadImageAttributes(TStream& stream, const std::vector<int>& imageData, TNd2Header& header,
+                         const TReportSink& report) {
   auto tree = LoadMetadata(stream, header.Map, "ImageAttributesLV", "ImageAttributes", report);
   if (!tree) RaiseError<ESciImageReaderError>("Cannot found the chunk of Image Attributes.");
   const uint64_t components = tree->ReadUInt64("uiComp");
   const uint64_t sequenceCount = tree->ReadUInt64("uiSequenceCount");
   // Image infos are made for every component of every sequence step, so both
   // counts are bounded before anything is sized by them: no instrument stores
-  // more than kMaxComponents samples per pixel, and each step needs its chunk.
-  if (components == 0 || components > kMaxComponents || sequenceCount > header.ImageDataChunks.size())
+  // more than kMaxComponents samples per pixel, and every step has a chunk of
+  // its own in the file. A step whose chunk was lost is only unreadable.
+  const uint64_t stepsTheFileCanHold = static_cast<uint64_t>(stream.Size() / kSmallestImageChunk);
+  if (components == 0 || components > kMaxComponents || sequenceCount > stepsTheFileCanHold ||
+      (sequenceCount > 0 && imageData.empty()))
     RaiseErrorFmt<ESciImageReaderError>("Invalid image attributes: %llu components, %llu sequences.",
                                         static_cast<unsigned long long>(components),
                                         static_cast<unsigned long long>(sequenceCount));
@@ -336,8 +339,9 @@ int64_t SequenceIndex(uint8_t order, int64_t p, int64_t t, int64_t z, int64_t s0
 int ReadNd2Header(TStream& stream, TNd2Header& header, const TReportSink& report) {
   header = TNd2Header{};
   header.Map = ReadNd2ChunkEntries(stream, report);
-  header.ImageDataChunks = ClassifyNd2Chunks(header.Map, report);
-  ReadImageAttributes(stream, header, report);
+  const std::vector<int> imageData = ClassifyNd2Chunks(header.Map, report);
+  ReadImageAttributes(stream, imageData, header, report);
+  header.ImageDataChunks = Nd2ChunksBySequence(header.Map, imageData, header.SequenceCount);
   if (header.BitsPerSample == 8) {
     header.PixelType = 0;
   } else if (header.BitsPerSample == 16) {
@@ -346,8 +350,14 @@ int ReadNd2Header(TStream& stream, TNd2Header& header, const TReportSink& report
     return kNd2UnsupportedSampleSize;
   }
   header.BytesPerSample = (header.BitsPerSample + 7) / 8;
-  const int64_t frameBytes = header.RowStride() * header.Height;
-  if (header.Width <= 0 || header.Height <= 0 || frameBytes / kMaxInflation > stream.Size())
+  // Stored frames must fit the file: whole for uncompressed data, at zlib's
+  // largest ratio for compressed data.
+  const int64_t limit = stream.Size() * (header.CompressionMode == cmLossless ? kNd2MaxInflation : 1);
+  const int64_t stride = header.RowStride();
+  // Checked step by step, so that forged sizes cannot overflow the product.
+  const bool fits = header.Width > 0 && header.Height > 0 && stride <= limit && header.Height - 1 <= limit / stride &&
+                    header.StoredFrameBytes() <= limit;
+  if (!fits)
     RaiseErrorFmt<ESciImageReaderError>("Image size %d x %d does not fit the file.", header.Width, header.Height);
   ReadTextInfo(stream, header, report);
   ReadFirstSequence(stream, header, report);

@@ -51,12 +51,17 @@ struct TNd2Channel {
   float Wavelength = 0;
 };
 
+// zlib never expands more than about 1032 to 1: a compressed frame larger than
+// that many times its stream cannot come out of it.
+inline constexpr int64_t kNd2MaxInflation = 1032;
+
 // Compression of the image-data chunks (eCompression 0 and 2).
 enum TNd2CompressionMode : uint8_t { cmNoData = 0, cmUncompressed = 1, cmLossless = 2 };
 
 struct TNd2Header {
   TChunkMap Map;
-  std::vector<int> ImageDataChunks;  // map indices of the image-data chunks in map order
+  // Map index of the image-data chunk of each sequence step; -1 when the step's chunk is missing.
+  std::vector<int> ImageDataChunks;
 
   int64_t SequenceCount = 0;
   int32_t Components = 0;  // channels interleaved in every stored pixel
@@ -96,6 +101,9 @@ struct TNd2Header {
   int64_t PackedRowBytes() const { return int64_t{Width} * Components * BytesPerSample; }
   // Stride of the stored rows: uiWidthBytes when it covers a packed row, else packed.
   int64_t RowStride() const { return StoredRowBytes >= PackedRowBytes() ? StoredRowBytes : PackedRowBytes(); }
+  // Bytes a whole stored frame needs: every row with its stride, the last one
+  // without padding. Only for positive Width and Height.
+  int64_t StoredFrameBytes() const { return RowStride() * (Height - 1) + PackedRowBytes(); }
   int64_t ImageIndexOf(int64_t position, int64_t time, int64_t plane, int64_t channel) const {
     return SequenceIndex(SequenceOrder, position, time, plane, TimePoints, Positions, Planes) * Components + channel;
   }

@@ -346,22 +346,6 @@ uint64_t TND2LVTree::ReadUInt64(const std::string& name) { return ValueUnsigned(
 double TND2LVTree::ReadFloat(const std::string& name) { return ValueFloat(RequireChild(name)); }
 int64_t TND2LVTree::ReadInteger(const std::string& name) { return ValueInteger(RequireChild(name)); }
 
-std::string TND2LVTree::ReadStringDef(const std::string& name, const std::string& defaultValue) {
-  return HasChild(name) ? ReadString(name) : defaultValue;
-}
-bool TND2LVTree::ReadBooleanDef(const std::string& name, bool defaultValue) {
-  return HasChild(name) ? ReadBoolean(name) : defaultValue;
-}
-int64_t TND2LVTree::ReadInt64Def(const std::string& name, int64_t defaultValue) {
-  return HasChild(name) ? ReadInt64(name) : defaultValue;
-}
-uint64_t TND2LVTree::ReadUInt64Def(const std::string& name, uint64_t defaultValue) {
-  return HasChild(name) ? ReadUInt64(name) : defaultValue;
-}
-double TND2LVTree::ReadFloatDef(const std::string& name, double defaultValue) {
-  return HasChild(name) ? ReadFloat(name) : defaultValue;
-}
-
 bool TND2LVTree::HasChild(const std::string& name) {
   if (current_ < 0 || !IsLevel(NodeAt(current_).NodeType)) return false;
   return FindChild(name, false) >= 0;

@@ -19,17 +19,28 @@ constexpr uint64_t kTimeStampBytes = 8;
 // second buffer as large as its compressed stream.
 constexpr size_t kInflateBlock = size_t{1} << 20;
 
-// Inflates the zlib stream of `length` bytes at `start` into out and counts the
-// bytes produced in `done`. False for a damaged or truncated stream.
-bool Inflate(TStream& stream, int64_t start, uint64_t length, uint8_t* out, size_t outSize, size_t& done) {
+// The output of a stream grows as it is produced, from this size (or the
+// frame's, when smaller) on, so a forged stream costs what it decodes, not
+// what its frame claims.
+constexpr size_t kFirstInflateOutput = size_t{16} << 20;
+
+// Inflates the zlib stream of `length` bytes at `start` into out, which ends
+// up holding `wanted` bytes. False for a damaged stream or one that ends
+// before it gave `wanted` bytes.
+bool Inflate(TStream& stream, int64_t start, uint64_t length, std::vector<uint8_t>& out, size_t wanted) {
   z_stream zs{};
   if (inflateInit(&zs) != Z_OK) return false;
   std::vector<uint8_t> block(static_cast<size_t>(std::min<uint64_t>(length, kInflateBlock)));
   uint64_t consumed = 0;
   bool ok = false;
-  done = 0;
-  zs.next_out = out;
-  zs.avail_out = static_cast<uInt>(std::min<size_t>(outSize, UINT32_MAX));
+  size_t done = 0;
+  // A buffer kept from an earlier frame is used as it is.
+  out.resize(std::max(out.size(), std::min(wanted, kFirstInflateOutput)));
+  const auto room = [&] {
+    zs.next_out = out.data() + done;
+    zs.avail_out = static_cast<uInt>(std::min<size_t>(std::min(out.size(), wanted) - done, UINT32_MAX));
+  };
+  room();
   for (;;) {
     if (zs.avail_in == 0 && consumed < length) {
       const size_t want = static_cast<size_t>(std::min<uint64_t>(length - consumed, block.size()));
@@ -39,22 +50,40 @@ bool Inflate(TStream& stream, int64_t start, uint64_t length, uint8_t* out, size
       zs.avail_in = static_cast<uInt>(want);
     }
     const int result = inflate(&zs, Z_NO_FLUSH);
-    done = static_cast<size_t>(zs.next_out - out);
-    if (result == Z_STREAM_END || done == outSize) {
+    done = static_cast<size_t>(zs.next_out - out.data());
+    if (done == wanted) {
       ok = true;  // a frame is complete once its plane is full
       break;
     }
-    if (zs.avail_out == 0) zs.avail_out = static_cast<uInt>(std::min<size_t>(outSize - done, UINT32_MAX));
+    if (result == Z_STREAM_END) break;  // ended short of a whole frame
+    if (zs.avail_out == 0) {
+      if (done == out.size()) out.resize(std::min(wanted, out.size() * 2));
+      room();
+    }
     if (result == Z_BUF_ERROR && zs.avail_in == 0 && consumed == length) break;  // truncated stream
     if (result != Z_OK && result != Z_BUF_ERROR) break;
   }
   inflateEnd(&zs);
+  if (ok) out.resize(wanted);
   return ok;
 }
 
 // Moves rows of `stride` bytes together to rows of `packed` bytes, in place.
 void PackRows(uint8_t* data, int64_t rows, int64_t stride, int64_t packed) {
   for (int64_t r = 1; r < rows; ++r) std::memmove(data + r * packed, data + r * stride, static_cast<size_t>(packed));
+}
+
+// The payload of a step's image-data chunk (behind its time stamp); false when
+// the step has no chunk or the chunk's header is damaged.
+bool FindPayload(TStream& stream, const TNd2Header& header, int64_t sequence, int64_t& start, uint64_t& length) {
+  if (sequence < 0 || sequence >= static_cast<int64_t>(header.ImageDataChunks.size())) return false;
+  const int index = header.ImageDataChunks[static_cast<size_t>(sequence)];
+  if (index < 0) return false;
+  const TNd2ChunkHeader chunk = ReadNd2ChunkHeader(stream, header.Map[static_cast<size_t>(index)].Position);
+  if (chunk.DataLength < kTimeStampBytes) return false;
+  start = chunk.DataStart + static_cast<int64_t>(kTimeStampBytes);
+  length = chunk.DataLength - kTimeStampBytes;
+  return true;
 }
 
 }  // namespace
@@ -67,25 +96,27 @@ bool ReadNd2SequenceData(TStream& stream, const TNd2Header& header, int64_t sequ
     data.assign(static_cast<size_t>(packed * rows), 0);
     return true;
   }
-  if (sequence < 0 || sequence >= static_cast<int64_t>(header.ImageDataChunks.size())) return false;
   try {
-    const TChunkEntry& entry = header.Map[static_cast<size_t>(header.ImageDataChunks[static_cast<size_t>(sequence)])];
-    const TNd2ChunkHeader chunk = ReadNd2ChunkHeader(stream, entry.Position);
-    if (chunk.DataLength < kTimeStampBytes) return false;
-    const int64_t payloadStart = chunk.DataStart + static_cast<int64_t>(kTimeStampBytes);
-    const uint64_t payloadLength = chunk.DataLength - kTimeStampBytes;
-    // Read (or inflate) the stored rows with their stride, zero what the file
-    // does not hold, then close the gaps between the rows.
-    data.resize(static_cast<size_t>(stride * rows));
-    size_t filled = 0;
+    int64_t payloadStart = 0;
+    uint64_t payloadLength = 0;
+    if (!FindPayload(stream, header, sequence, payloadStart, payloadLength)) return false;
+    // Nothing is allocated for a frame the chunk cannot hold: uncompressed
+    // rows must all be there, a compressed stream must be able to expand to them.
+    const auto needed = static_cast<uint64_t>(header.StoredFrameBytes());
+    if (header.CompressionMode == cmUncompressed
+            ? payloadLength < needed
+            : payloadLength == 0 || needed / static_cast<uint64_t>(kNd2MaxInflation) > payloadLength)
+      return false;
+    // Read (or inflate) the stored rows with their stride, then close the gaps
+    // between the rows. The last row's padding need not be stored.
     if (header.CompressionMode == cmUncompressed) {
-      const size_t count = static_cast<size_t>(std::min<uint64_t>(payloadLength, data.size()));
-      filled = stream.ReadAt(payloadStart, data.data(), count);
+      data.resize(static_cast<size_t>(stride * rows));
+      if (stream.ReadAt(payloadStart, data.data(), static_cast<size_t>(needed)) != needed) return false;
     } else {
-      if (payloadLength == 0) return false;
-      if (!Inflate(stream, payloadStart, payloadLength, data.data(), data.size(), filled)) return false;
+      if (!Inflate(stream, payloadStart, payloadLength, data, static_cast<size_t>(needed))) return false;
+      data.resize(static_cast<size_t>(stride * rows));
     }
-    std::memset(data.data() + filled, 0, data.size() - filled);
+    std::memset(data.data() + needed, 0, data.size() - needed);
     if (stride != packed) {
       PackRows(data.data(), rows, stride, packed);
       data.resize(static_cast<size_t>(packed * rows));
@@ -146,19 +177,17 @@ bool CanReadNd2Component(const TNd2Header& header) {
 bool ReadNd2Component(TStream& stream, const TNd2Header& header, int64_t sequence, int component,
                       TWordDynArray& plane) {
   if (!CanReadNd2Component(header) || component < 0 || component >= header.Components) return false;
-  if (sequence < 0 || sequence >= static_cast<int64_t>(header.ImageDataChunks.size())) return false;
   try {
-    const TChunkEntry& entry = header.Map[static_cast<size_t>(header.ImageDataChunks[static_cast<size_t>(sequence)])];
-    const TNd2ChunkHeader chunk = ReadNd2ChunkHeader(stream, entry.Position);
-    if (chunk.DataLength < kTimeStampBytes) return false;
-    const int64_t payloadStart = chunk.DataStart + static_cast<int64_t>(kTimeStampBytes);
+    int64_t payloadStart = 0;
+    uint64_t payloadLength = 0;
+    if (!FindPayload(stream, header, sequence, payloadStart, payloadLength)) return false;
     const int64_t stride = header.RowStride();
     const int64_t rows = header.Height;
     const int64_t width = header.Width;
     const int64_t sampleBytes = header.BytesPerSample;
-    // Only the payload is read: the bytes behind it belong to other chunks.
-    const int64_t stored = static_cast<int64_t>(
-        std::min<uint64_t>(chunk.DataLength - kTimeStampBytes, static_cast<uint64_t>(stride * rows)));
+    // A frame cut short is damaged: the plane is refused before it is allocated.
+    const int64_t stored = header.StoredFrameBytes();
+    if (payloadLength < static_cast<uint64_t>(stored)) return false;
     plane.resize(static_cast<size_t>(width * rows));
 
     const int64_t blockRows = std::max<int64_t>(1, kComponentBlockBytes / stride);
@@ -167,9 +196,7 @@ bool ReadNd2Component(TStream& stream, const TNd2Header& header, int64_t sequenc
     if (straight) {
       // Nothing to take apart: the stored rows are the plane.
       auto* out = reinterpret_cast<uint8_t*>(plane.data());
-      const size_t filled = stream.ReadAt(payloadStart, out, static_cast<size_t>(stored));
-      std::memset(out + filled, 0, plane.size() * 2 - filled);
-      return true;
+      return stream.ReadAt(payloadStart, out, static_cast<size_t>(stored)) == static_cast<size_t>(stored);
     }
     block.reserve(static_cast<size_t>(std::min(blockRows, rows) * stride));
     for (int64_t row = 0; row < rows; row += blockRows) {
@@ -177,8 +204,8 @@ bool ReadNd2Component(TStream& stream, const TNd2Header& header, int64_t sequenc
       const int64_t start = row * stride;
       block.resize(static_cast<size_t>(count * stride));
       const int64_t want = std::clamp<int64_t>(stored - start, 0, count * stride);
-      const size_t filled = want > 0 ? stream.ReadAt(payloadStart + start, block.data(), static_cast<size_t>(want)) : 0;
-      std::memset(block.data() + filled, 0, block.size() - filled);
+      if (stream.ReadAt(payloadStart + start, block.data(), static_cast<size_t>(want)) != static_cast<size_t>(want))
+        return false;
       for (int64_t r = 0; r < count; ++r)
         TakeSamples(block.data() + r * stride + component * sampleBytes, width, header.Components, sampleBytes,
                     plane.data() + (row + r) * width);

@@ -29,6 +29,14 @@ public:
   // Validity flag per item of a loop: true unless "pItemValid" says otherwise.
   virtual std::vector<bool> ReadItemValid(int count) = 0;
 
+  // The default stands only for a missing child: one of the wrong kind raises,
+  // as its plain read does.
+  std::string ReadStringDef(const std::string& name, const std::string& defaultValue) override;
+  bool ReadBooleanDef(const std::string& name, bool defaultValue) override;
+  int64_t ReadInt64Def(const std::string& name, int64_t defaultValue) override;
+  uint64_t ReadUInt64Def(const std::string& name, uint64_t defaultValue) override;
+  double ReadFloatDef(const std::string& name, double defaultValue) override;
+
 protected:
   void Report(const std::string& text) const {
     if (report_) report_(text);

@@ -181,22 +181,6 @@ uint64_t TND2XMLTree::ReadUInt64(const std::string& name) { return ValueUnsigned
 double TND2XMLTree::ReadFloat(const std::string& name) { return ValueFloat(RequireChild(name)); }
 int64_t TND2XMLTree::ReadInteger(const std::string& name) { return ValueInteger(RequireChild(name)); }
 
-std::string TND2XMLTree::ReadStringDef(const std::string& name, const std::string& defaultValue) {
-  return HasChild(name) ? ReadString(name) : defaultValue;
-}
-bool TND2XMLTree::ReadBooleanDef(const std::string& name, bool defaultValue) {
-  return HasChild(name) ? ReadBoolean(name) : defaultValue;
-}
-int64_t TND2XMLTree::ReadInt64Def(const std::string& name, int64_t defaultValue) {
-  return HasChild(name) ? ReadInt64(name) : defaultValue;
-}
-uint64_t TND2XMLTree::ReadUInt64Def(const std::string& name, uint64_t defaultValue) {
-  return HasChild(name) ? ReadUInt64(name) : defaultValue;
-}
-double TND2XMLTree::ReadFloatDef(const std::string& name, double defaultValue) {
-  return HasChild(name) ? ReadFloat(name) : defaultValue;
-}
-
 bool TND2XMLTree::HasChild(const std::string& name) { return current_ && FindChild(name, false); }
 
 void TND2XMLTree::EnterChild(const std::string& name) { StepInto(RequireChild(name)); }

@@ -37,11 +37,6 @@ public:
   bool AtRoot() override;
   void Mark() override;
   void ReturnToMark() override;
-  std::string ReadStringDef(const std::string& name, const std::string& defaultValue) override;
-  bool ReadBooleanDef(const std::string& name, bool defaultValue) override;
-  int64_t ReadInt64Def(const std::string& name, int64_t defaultValue) override;
-  uint64_t ReadUInt64Def(const std::string& name, uint64_t defaultValue) override;
-  double ReadFloatDef(const std::string& name, double defaultValue) override;
   int64_t ReadInteger(const std::string& name) override;
 
   void EnterList(const std::string& name) override;

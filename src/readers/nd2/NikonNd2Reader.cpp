@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "foundation/Exceptions.h"
+#include "foundation/FileReadProblem.h"
 #include "foundation/Logger.h"
 #include "foundation/Stream.h"
 #include "readers/framework/ChannelGroups.h"
@@ -78,6 +79,9 @@ int TNikonNd2Reader::ImageIndexOf(const TCoordinate& coordinate) const {
 }
 
 int TNikonNd2Reader::ReadHeader(const std::string& fileName, TStackInfo& stackInfo, TImageInfos& imageInfos) {
+  // A file that cannot be opened says so, rather than failing as a format problem below.
+  const std::string problem = DescribeUnreadableFile(fileName);
+  if (!problem.empty()) RaiseError<ESciImageReaderError>(problem);
   try {
     Log("Cannot open the file for reading.");
     TFileStream stream(fileName);

@@ -4,7 +4,7 @@
 // of the older JPEG 2000 box kind are recognised but not read.
 #include <string>
 
-#include "readers/framework/ReaderRegistry.h"
+#include "readers/framework/ReaderClass.h"
 #include "readers/framework/SciImageReader.h"
 #include "readers/nd2/Nd2Header.h"
 

@@ -67,7 +67,13 @@ const TReaderClass& LibTiffReaderClass() {
 
 TLibTiffReader::TLibTiffReader() = default;
 
-TLibTiffReader::~TLibTiffReader() { TLibTiffReader::Close(); }
+TLibTiffReader::~TLibTiffReader() {
+  try {
+    TLibTiffReader::Close();
+  } catch (...) {
+    // A destructor must not throw.
+  }
+}
 
 int TLibTiffReader::CanRead(const std::string& fileName) {
   try {
@@ -80,13 +86,12 @@ int TLibTiffReader::CanRead(const std::string& fileName) {
 
 void TLibTiffReader::Close() {
   TSciImageReader::Close();
-  Lock();
+  std::lock_guard guard(*this);
   handle_.reset();
   pages_.clear();
   pages_.shrink_to_fit();
   layout_ = TTiffChannelLayout{};
   lastReadError_.clear();
-  Unlock();
 }
 
 int TLibTiffReader::ReadHeader(const std::string& fileName, TStackInfo& stackInfo, TImageInfos& imageInfos) {

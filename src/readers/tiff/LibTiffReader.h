@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "readers/framework/ReaderRegistry.h"
+#include "readers/framework/ReaderClass.h"
 #include "readers/framework/SciImageReader.h"
 #include "readers/tiff/TiffChannelLayout.h"
 

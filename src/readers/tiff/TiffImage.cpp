@@ -32,6 +32,21 @@ void ReadPixelSize(const tIFDItems& first, double& pixelSize) {
   pixelSize = perUnit == 0 ? 0 : unitLength / perUnit;
 }
 
+// An STK stores its planes one span apart after the first; a count its bytes
+// cannot hold is refused before any plane is read or any frame allocated.
+void CheckStackPlanesStored(const TStream& stream, const tIFDItems& first, int planeCount) {
+  const uint64_t span = StackPlaneSpan(first);
+  if (span == 0) return;  // no usable strips: reading a plane says so
+  const uint64_t start = EntryUnsigned(*FindEntry(first, tagStripOffsets), 0);
+  const auto fileSize = static_cast<uint64_t>(stream.Size());
+  const uint64_t stored = start >= fileSize ? 0 : (fileSize - start) / span;
+  if (stored >= static_cast<uint64_t>(planeCount)) return;
+  const int held = static_cast<int>(stored);
+  RaiseErrorFmt<ESciImageReaderError>(
+      "The STK stack declares %d planes, but the file holds the bytes of only %d: planes %d to %d are missing.",
+      planeCount, held, held + 1, planeCount);
+}
+
 bool Describe(TStream& stream, int index, TWordDynArray& plane, int& width, int& height, int& planeCount,
               double& pixelSize) {
   TTiffFile file;
@@ -46,6 +61,7 @@ bool Describe(TStream& stream, int index, TWordDynArray& plane, int& width, int&
   ReadPixelSize(first, pixelSize);
   const tIFDItem* uic2 = FindEntry(first, tagUIC2);
   planeCount = ToInt(uic2 ? uic2->count : static_cast<uint32_t>(file.directories.size()));
+  if (uic2) CheckStackPlanesStored(stream, first, planeCount);
   if (index < 0) return true;
   if (index >= planeCount) return false;
   const auto planeIndex = static_cast<size_t>(index);
@@ -60,6 +76,8 @@ bool ReadTiffPlane(TStream& stream, int index, TWordDynArray& plane, int& width,
   plane.clear();
   try {
     if (Describe(stream, index, plane, width, height, planeCount, pixelSize)) return true;
+  } catch (const ESciImageReaderError&) {
+    throw;
   } catch (...) {
     // A short read, a missing tag or a value of the wrong type: the file is not readable here.
   }

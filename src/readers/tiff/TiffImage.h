@@ -11,7 +11,8 @@ class TStream;
 // the UIC2 count of an STK file; pixelSize is in micrometres per pixel and is left as it was
 // for resolution units other than inch and centimetre. Returns false when the file is not one
 // this reader takes (bad header, LSM, colour, compressed) or when the plane cannot be read;
-// plane is then empty. Never raises; the stream position is unchanged.
+// plane is then empty. Raises ESciImageReaderError, naming what is missing, for an STK file
+// that declares more planes than it stores; nothing else raises. The stream position is unchanged.
 bool ReadTiffPlane(TStream& stream, int index, TWordDynArray& plane, int& width, int& height, int& planeCount,
                    double& pixelSize);
 

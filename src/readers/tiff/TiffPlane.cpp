@@ -156,11 +156,20 @@ bool ReadDirectoryPlane(const TStream& stream, const TTiffFile& file, size_t ind
   return true;
 }
 
-bool ReadStackPlane(const TStream& stream, const TTiffFile& file, size_t index, TWordDynArray& plane) {
-  const tIFDItems& first = file.directories.front().entries;
+uint64_t StackPlaneSpan(const tIFDItems& first) {
   const tIFDItem* offsets = FindEntry(first, tagStripOffsets);
   const tIFDItem* counts = FindEntry(first, tagStripByteCounts);
-  if (!offsets || !counts || offsets->count == 0) return false;
+  if (!offsets || !counts || offsets->count == 0 || counts->count < offsets->count) return 0;
+  const uint64_t start = EntryUnsigned(*offsets, 0);
+  const uint32_t last = offsets->count - 1;
+  const uint64_t end = uint64_t{EntryUnsigned(*offsets, last)} + EntryUnsigned(*counts, last);
+  return end <= start ? 0 : end - start;
+}
+
+bool ReadStackPlane(const TStream& stream, const TTiffFile& file, size_t index, TWordDynArray& plane) {
+  const tIFDItems& first = file.directories.front().entries;
+  const uint64_t span = StackPlaneSpan(first);
+  if (span == 0) return false;
   const uint32_t width = EntryUnsigned(first, tagImageWidth);
   const uint32_t height = EntryUnsigned(first, tagImageLength);
   TSampleLayout layout;
@@ -169,18 +178,14 @@ bool ReadStackPlane(const TStream& stream, const TTiffFile& file, size_t index, 
   const size_t n = planeBytes / layout.bytesPerSample;
   if (n == 0) return false;
 
-  const uint64_t start = EntryUnsigned(*offsets, 0);
-  const uint32_t last = offsets->count - 1;
-  const uint64_t end = uint64_t{EntryUnsigned(*offsets, last)} + EntryUnsigned(*counts, last);
-  if (end <= start) return false;
-  const uint64_t span = end - start;
+  // A plane whose data the file does not hold is an error, never zeros; checked before allocating.
+  const uint64_t start = EntryUnsigned(*FindEntry(first, tagStripOffsets), 0);
+  const auto fileSize = static_cast<uint64_t>(stream.Size());
+  if (index >= fileSize / span) return false;
   const uint64_t planeStart = start + index * span;
+  if (planeStart > fileSize || span > fileSize - planeStart) return false;
   DecodePlane(layout, n, plane, [&](uint8_t* dest, size_t size) {
-    // What lies beyond the end of the file stays zero.
-    const auto fileSize = static_cast<uint64_t>(stream.Size());
-    if (planeStart >= fileSize) return;
-    const auto take = static_cast<size_t>(std::min<uint64_t>({span, size, fileSize - planeStart}));
-    ReadExactAt(stream, planeStart, dest, take);
+    ReadExactAt(stream, planeStart, dest, static_cast<size_t>(std::min<uint64_t>(span, size)));
   });
   return true;
 }

@@ -20,7 +20,11 @@ void ReadImageData(const TStream& stream, const tIFDItems& directory, uint32_t w
 // Plane of directory index; False when its layout is not a plain grey one.
 bool ReadDirectoryPlane(const TStream& stream, const TTiffFile& file, size_t index, TWordDynArray& plane);
 
-// Plane index of a MetaMorph stack; planes beyond the end of the file read as zeros.
+// Bytes from the first plane's start to the next plane's of a MetaMorph stack: last strip
+// offset + its byte count − first strip offset; 0 when the strips give none.
+uint64_t StackPlaneSpan(const tIFDItems& first);
+
+// Plane index of a MetaMorph stack; False when its data are not all in the file.
 bool ReadStackPlane(const TStream& stream, const TTiffFile& file, size_t index, TWordDynArray& plane);
 
 // Photometric interpretation grey (0 or 1, or absent) and no compression.

@@ -4,13 +4,19 @@
 #include <QColor>
 #include <QImage>
 #include <QImageWriter>
+#include <QtGlobal>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "foundation/Exceptions.h"
+#include "foundation/Stream.h"
 #include "readers/common/CommonFormatReader.h"
+#include "readers/common/GifColourTables.h"
 #include "readers/common/GifWriter.h"
 #include "readers/common/PictureFormat.h"
 #include "support/TestSupport.h"
@@ -291,6 +297,65 @@ TEST(CommonFormatReader, UnreadableFilesFailWithTheStepThatFailed) {
   }
 }
 
+// The message a reader opening `path` raises, "" when it opens.
+std::string OpenMessage(const std::string& path) {
+  TCommonFormatReader reader;
+  try {
+    reader.Open(path);
+  } catch (const ESciImageReaderError& error) {
+    return error.Message();
+  }
+  return "";
+}
+
+TEST(CommonFormatReader, AFolderIsSaidToBeOneInsteadOfNamingAFormatProblem) {
+  test::TempDir dir;
+  const std::string folder = dir.File("folder.png");
+  std::filesystem::create_directory(folder);
+  EXPECT_EQ(OpenMessage(folder), "Cannot read file \"" + folder + "\": it is a folder, not a file.");
+}
+
+TEST(CommonFormatReader, AFileWithoutReadPermissionIsSaidToBeOne) {
+  test::TempDir dir;
+  const std::string locked = dir.File("locked.png");
+  SavePicture(VaryingRgb(), locked, "png");
+  std::filesystem::permissions(locked, std::filesystem::perms::none);
+  if (::access(locked.c_str(), R_OK) == 0)
+    GTEST_SKIP() << "running as the superuser: a file without read permission is readable";
+  EXPECT_EQ(OpenMessage(locked), "Cannot read file \"" + locked + "\": permission denied.");
+}
+
+QtMessageHandler previousHandler = nullptr;
+std::vector<std::string>* caughtMessages = nullptr;
+
+void CatchMessage(QtMsgType, const QMessageLogContext&, const QString& text) {
+  if (caughtMessages != nullptr) caughtMessages->push_back(text.toStdString());
+}
+
+TEST(CommonFormatReader, LibpngWarningsDoNotReachTheTerminal) {
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(VaryingRgb().save(&buffer, "png"));
+  // A text chunk with a wrong checksum after the header: libpng warns and goes on.
+  const char chunk[] = {0, 0, 0, 3, 't', 'E', 'X', 't', 'a', 0, 'b', 1, 2, 3, 4};
+  png.insert(33, chunk, sizeof chunk);
+  test::TempDir dir;
+  const std::string path = dir.File("warned.png");
+  test::WriteFile(path, std::vector<uint8_t>(png.begin(), png.end()));
+
+  std::vector<std::string> messages;
+  caughtMessages = &messages;
+  previousHandler = qInstallMessageHandler(&CatchMessage);
+  TCommonFormatReader reader;
+  reader.Open(path);
+  const TWordDynArray red = ReadPlane(reader, 0);
+  qInstallMessageHandler(previousHandler);
+  caughtMessages = nullptr;
+  EXPECT_EQ(red, Expected(VaryingRgb(), [](QRgb rgb) { return qRed(rgb); }));
+  for (const std::string& message : messages) EXPECT_EQ(message.find("libpng"), std::string::npos) << message;
+}
+
 std::array<std::array<uint8_t, 3>, 256> GreyPalette() {
   std::array<std::array<uint8_t, 3>, 256> palette{};
   for (int i = 0; i < 256; ++i) palette[i] = {uint8_t(i), uint8_t(i), uint8_t(i)};
@@ -378,6 +443,54 @@ TEST_F(FrameDimension, GreyGifFramesAsTimePointsAndPlanes) {
   EXPECT_FLOAT_EQ(reader.ImageInfos()[2].StageZ, 1.0f);
   EXPECT_FLOAT_EQ(reader.StackInfo().PlaneSpacing, 0.5f);
   EXPECT_EQ(reader.StackInfo().LevelTypes, (TLevelTypes{dimPlane, dimChannel}));
+}
+
+TEST_F(FrameDimension, OneColouredFrameAmongGreyOnesMakesTheGifColour) {
+  // Grey entries below 128, coloured ones above; only the last frame uses a coloured one.
+  std::array<std::array<uint8_t, 3>, 256> palette = GreyPalette();
+  for (int i = 128; i < 256; ++i) palette[static_cast<size_t>(i)] = {uint8_t(i), 10, 20};
+  std::vector<test::TGifFrame> frames(4);
+  for (size_t f = 0; f < frames.size(); ++f) frames[f].Indices.assign(12, static_cast<uint8_t>(10 * f));
+  frames.back().Indices[7] = 200;
+  test::TempDir dir;
+  const std::string path = dir.File("late.gif");
+  test::WriteFile(path, test::WriteGif(4, 3, palette, frames));
+  SetCommonFormatFrameDimension(fdPositions);
+  TCommonFormatReader reader;
+  reader.Open(path);
+  EXPECT_EQ(ChannelNames(reader), (std::vector<std::string>{"Red", "Green", "Blue"}));
+  EXPECT_EQ(ReadPlane(reader, 3 * 3 + 0)[7], 200);  // red of the last frame
+  EXPECT_EQ(ReadPlane(reader, 3 * 3 + 1)[7], 10);
+  EXPECT_EQ(ReadPlane(reader, 2 * 3 + 2)[0], 20);
+
+  frames.back().Indices[7] = 30;  // all grey now
+  test::WriteFile(path, test::WriteGif(4, 3, palette, frames));
+  TCommonFormatReader greyReader;
+  greyReader.Open(path);
+  EXPECT_EQ(ChannelNames(greyReader), std::vector<std::string>{"Gray scale"});
+  EXPECT_EQ(ReadPlane(greyReader, 3)[7], 30);
+}
+
+TEST(GifColourTables, GreyOnlyWhenEveryTableOfAWellFormedFileIsGrey) {
+  const auto grey = test::WriteGif(3, 2, GreyPalette(), GifFrames(2, 3, 2, {1, 1}));
+  auto oneColouredEntry = GreyPalette();
+  oneColouredEntry[255] = {255, 255, 254};
+  auto cut = grey;
+  cut.resize(13 + 100);  // inside the global colour table
+  auto badBlock = grey;
+  badBlock.back() = 0x77;  // an unknown block where the trailer was
+  const std::pair<const char*, std::pair<std::vector<uint8_t>, bool>> cases[] = {
+      {"grey", {grey, true}},
+      {"colour", {test::WriteGif(3, 2, ColourPalette(), GifFrames(2, 3, 2, {1, 1})), false}},
+      {"one coloured entry", {test::WriteGif(3, 2, oneColouredEntry, GifFrames(2, 3, 2, {1, 1})), false}},
+      {"cut in the colour table", {cut, false}},
+      {"unknown block", {badBlock, false}},
+      {"not a GIF", {std::vector<uint8_t>(64, 'x'), false}},
+  };
+  for (const auto& [name, c] : cases) {
+    TMemoryStream stream(c.first);
+    EXPECT_EQ(GifColourTablesAreGrey(stream), c.second) << name;
+  }
 }
 
 TEST(CommonFormatReader, ReopeningTheSameFileKeepsTheDecodedPicture) {

@@ -3,6 +3,7 @@
 #include <QImage>
 
 #include "foundation/FileClasses.h"
+#include "readers/Registry.h"
 #include "readers/common/CommonFormatReader.h"
 #include "readers/common/CommonFormatRegistration.h"
 #include "readers/czi/ZeissCziReader.h"

@@ -4,21 +4,11 @@
 // extension chooses the class that reads it.
 #include <memory>
 #include <string>
-#include <string_view>
 
-#include "readers/framework/SciImageReader.h"
+#include "readers/framework/ReaderClass.h"
 
 namespace orbelin {
 
-// What the registry knows of a reader class; its address is the class's identity.
-struct TReaderClass {
-  const char* Name;
-  int (*CanRead)(const std::string& fileName);
-  std::unique_ptr<TSciImageReader> (*Create)();
-};
-
-// Adds the class with its description and ";"-separated extensions to FileClasses().
-void RegisterReaderClass(const TReaderClass& readerClass, std::string_view description, std::string_view extensions);
 // Registers every reader class of the program; later calls do nothing.
 void RegisterReaderClasses();
 // The class asked, through its CanRead, about files whose extension no class

@@ -1,4 +1,4 @@
-#include "readers/framework/ReaderRegistry.h"
+#include "readers/Registry.h"
 
 #include <atomic>
 #include <filesystem>
@@ -29,10 +29,6 @@ const TRegistration kRegistrations[] = {
 std::atomic<const TReaderClass*> fallbackClass{nullptr};
 
 }  // namespace
-
-void RegisterReaderClass(const TReaderClass& readerClass, std::string_view description, std::string_view extensions) {
-  FileClasses().Register(&readerClass, description, extensions);
-}
 
 void RegisterReaderClasses() {
   static std::once_flag once;

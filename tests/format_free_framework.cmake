@@ -1,0 +1,15 @@
+# Fails when the reader framework includes a concrete reader: the formats build
+# on the framework, and the table that knows them all sits one level up.
+file(GLOB_RECURSE sources "${SOURCE_DIR}/src/readers/framework/*.h" "${SOURCE_DIR}/src/readers/framework/*.cpp")
+set(offenders "")
+foreach(source IN LISTS sources)
+  file(STRINGS "${source}" hits REGEX "^[ \t]*#[ \t]*include[ \t]*\"readers/(czi|nd2|tiff|common|Registry)")
+  if(hits)
+    list(APPEND offenders "${source}: ${hits}")
+  endif()
+endforeach()
+if(offenders)
+  list(JOIN offenders "\n" message)
+  message(FATAL_ERROR "The reader framework includes concrete readers:\n${message}")
+endif()
+message(STATUS "the reader framework knows no format")
