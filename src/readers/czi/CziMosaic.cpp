@@ -71,6 +71,20 @@ void BuildCziMosaic(const std::vector<TDirectoryEntryDV>& entries, const std::ve
   placements.reserve(entries.size());
   for (const TDirectoryEntryDV& entry : entries) placements.push_back(PlacementOf(entry));
 
+  // Most files have one full-resolution subblock per image: they are told
+  // apart before anything is sorted.
+  {
+    std::vector<uint8_t> fullTiles(images, 0);
+    bool tiled = false;
+    for (const TCziTileVisit& v : visits)
+      if (v.Image < images && v.Entry < entries.size() && placements[v.Entry].Reduction == 1 &&
+          ++fullTiles[v.Image] > 1) {
+        tiled = true;
+        break;
+      }
+    if (!tiled) return;
+  }
+
   // The visits of each image, in directory order.
   std::vector<uint32_t> first(images + 1, 0);
   for (const TCziTileVisit& v : visits)
@@ -83,10 +97,6 @@ void BuildCziMosaic(const std::vector<TDirectoryEntryDV>& entries, const std::ve
       if (v.Image < images && v.Entry < entries.size()) byImage[next[v.Image]++] = v;
   }
   const auto fullResolution = [&](const TCziTileVisit& v) { return placements[v.Entry].Reduction == 1; };
-  bool tiled = false;
-  for (size_t i = 0; i < images && !tiled; ++i)
-    tiled = std::count_if(byImage.begin() + first[i], byImage.begin() + first[i + 1], fullResolution) > 1;
-  if (!tiled) return;
 
   Log("Cannot lay out the tiles of the mosaic.");
   for (const TCziTileVisit& v : byImage) {
