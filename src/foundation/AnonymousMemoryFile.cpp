@@ -13,8 +13,8 @@ namespace orbelin {
 namespace {
 
 [[noreturn]] void Fail(const char* what, int error) {
-  RaiseError<EInOutError>(std::string("In-memory file: ") + what + " failed (" +
-                          std::system_category().message(error) + ").");
+  RaiseError<EInOutError>(std::string("In-memory file: ") + what + " failed (" + std::system_category().message(error) +
+                          ").");
 }
 
 }  // namespace

@@ -136,8 +136,8 @@ TChildProcessOutcome RunChildProcess(const TChildProcessRun& run) {
   for (const std::string& argument : run.Arguments) arguments.push_back(const_cast<char*>(argument.c_str()));
   arguments.push_back(nullptr);
   pid_t pid = 0;
-  const int started = posix_spawn(&pid, run.Program.c_str(), &setup.actions, &setup.attributes, arguments.data(),
-                                   environ);
+  const int started =
+      posix_spawn(&pid, run.Program.c_str(), &setup.actions, &setup.attributes, arguments.data(), environ);
   copies.clear();
   writeEnd.Close();
   if (started != 0) return fail(started);

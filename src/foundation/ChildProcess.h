@@ -17,20 +17,20 @@
 namespace orbelin {
 
 struct TChildProcessRun {
-  std::string Program;                          // a path; not searched in PATH
-  std::vector<std::string> Arguments;           // after the program's name
+  std::string Program;                           // a path; not searched in PATH
+  std::vector<std::string> Arguments;            // after the program's name
   std::vector<std::pair<int, int>> Descriptors;  // (descriptor in the child, open descriptor here)
-  std::chrono::milliseconds TimeLimit{10000};   // wall time; the child is killed after it
-  size_t OutputLimit = 4096;                    // bytes of its standard output kept
+  std::chrono::milliseconds TimeLimit{10000};    // wall time; the child is killed after it
+  size_t OutputLimit = 4096;                     // bytes of its standard output kept
 };
 
 struct TChildProcessOutcome {
   enum TEnd { ceNotStarted, ceExited, ceSignalled, ceTimedOut };
   TEnd End = ceNotStarted;
-  int ExitCode = -1;    // ceExited
-  int Signal = 0;       // ceSignalled
-  int StartError = 0;   // ceNotStarted: errno of the start
-  std::string Output;   // what it wrote to its standard output, at most OutputLimit bytes
+  int ExitCode = -1;   // ceExited
+  int Signal = 0;      // ceSignalled
+  int StartError = 0;  // ceNotStarted: errno of the start
+  std::string Output;  // what it wrote to its standard output, at most OutputLimit bytes
 
   bool Succeeded() const { return End == ceExited && ExitCode == 0; }
   // One sentence for a message, e.g. "was stopped by signal 11 (Segmentation fault)".

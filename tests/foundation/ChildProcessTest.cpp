@@ -88,8 +88,7 @@ TEST(ChildProcess, DescriptorsReachTheChildUnderTheirNumbers) {
       for (int round = 0; round < 5; ++round) runOne("thread " + std::string(1, char('a' + t)), results[t]);
     });
   for (std::thread& thread : threads) thread.join();
-  for (size_t t = 0; t < results.size(); ++t)
-    EXPECT_EQ(results[t], "THREAD " + std::string(1, char('A' + t)) + "+");
+  for (size_t t = 0; t < results.size(); ++t) EXPECT_EQ(results[t], "THREAD " + std::string(1, char('A' + t)) + "+");
 }
 
 }  // namespace

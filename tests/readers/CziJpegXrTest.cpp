@@ -76,8 +76,7 @@ TEST_F(CziJpegXr, TheHelperGivesTheSamePixelsAsTheCodecInThisProcess) {
                          TCase{301, 77, 1, 2}, TCase{1, 1, 1, 1}}) {
     const std::vector<uint8_t> pixels =
         Texture(static_cast<size_t>(c.width * c.height * c.components * c.sampleBytes), 7);
-    const std::vector<uint8_t> stream =
-        test::CompressJpegXr(pixels, c.width, c.height, c.components, c.sampleBytes);
+    const std::vector<uint8_t> stream = test::CompressJpegXr(pixels, c.width, c.height, c.components, c.sampleBytes);
     const TCziPlaneShape shape = Shape(c.width, c.height, c.components, c.sampleBytes);
     const TByteDynArray isolated = DecodeCziJpegXr(stream.data(), stream.size(), shape);
     EXPECT_EQ(isolated, DecodeCziJpegXrInProcess(stream.data(), stream.size(), shape)) << c.width << "x" << c.height;

@@ -157,7 +157,6 @@ bool KnownFormat(const PKPixelFormatGUID& format) {
   return false;
 }
 
-
 // Checks the subblock and rebuilds its container for the codec; raises when
 // the subblock cannot be what its plane says.
 TCheckedContainer CheckedContainer(const uint8_t* data, size_t size, const TCziPlaneShape& shape) {
