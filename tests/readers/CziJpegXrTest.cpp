@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 #include "fixtures/CziWriter.h"
 #include "foundation/AnonymousMemoryFile.h"
@@ -82,6 +83,31 @@ TEST_F(CziJpegXr, TheHelperGivesTheSamePixelsAsTheCodecInThisProcess) {
     EXPECT_EQ(isolated, DecodeCziJpegXrInProcess(stream.data(), stream.size(), shape)) << c.width << "x" << c.height;
     EXPECT_EQ(isolated, pixels) << c.width << "x" << c.height;  // lossless
   }
+}
+
+// Planes of several threads decode at once (the analysis reads files in
+// parallel), each into its own pixels.
+TEST_F(CziJpegXr, SeveralThreadsDecodeAtOnce) {
+  std::vector<std::vector<uint8_t>> pixels, streams;
+  for (uint32_t t = 0; t < 4; ++t) {
+    pixels.push_back(Texture(40 * 24 * 2, t + 1));
+    streams.push_back(test::CompressJpegXr(pixels.back(), 40, 24, 1, 2));
+  }
+  auto decodes = [&](size_t t) {
+    try {
+      return DecodeCziJpegXr(streams[t].data(), streams[t].size(), Shape(40, 24, 1, 2)) == pixels[t];
+    } catch (const ESciImageReaderError&) {
+      return false;
+    }
+  };
+  std::vector<int> matches(4, 0);
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < 4; ++t)
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 3; ++round) matches[t] += decodes(t) ? 1 : 0;
+    });
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(matches, std::vector<int>(4, 3));
 }
 
 // The fuzzer's JPEG XR seed (fuzz/CziFuzzSeeds.cpp) with two bytes changed:
