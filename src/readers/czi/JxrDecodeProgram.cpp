@@ -81,7 +81,9 @@ int main(int argc, char** argv) {
   // A private mapping: the codec's stream takes a writable pointer.
   auto* input = static_cast<uint8_t*>(MapWhole(kInput, PROT_READ | PROT_WRITE, MAP_PRIVATE, inputSize));
   if (!input) return Refuse("no container");
-  auto* output = static_cast<uint8_t*>(MapWhole(kOutput, PROT_READ | PROT_WRITE, MAP_SHARED, outputSize));
+  // Populated at once: cheaper than a page fault for every 4 KiB the codec writes.
+  auto* output =
+      static_cast<uint8_t*>(MapWhole(kOutput, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, outputSize));
   if (!output || outputSize != orbelin::JxrPaddedStride(w, p) * orbelin::JxrPaddedRows(h))
     return Refuse("no room for the pixels");
   orbelin::TJxrPixelLayout layout;
