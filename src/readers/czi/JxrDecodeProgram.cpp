@@ -78,10 +78,11 @@ int main(int argc, char** argv) {
   LimitThisProcess(cpuSeconds, memoryBytes);
   const int32_t w = static_cast<int32_t>(width), h = static_cast<int32_t>(height), p = static_cast<int32_t>(pixelBytes);
   size_t inputSize = 0, outputSize = 0;
-  // A private mapping: the codec's stream takes a writable pointer.
-  auto* input = static_cast<uint8_t*>(MapWhole(kInput, PROT_READ | PROT_WRITE, MAP_PRIVATE, inputSize));
+  // The codec's stream takes a writable pointer but only reads through it
+  // when decoding (a write would end the helper, not the program). Both
+  // mappings are populated at once: cheaper than a page fault per 4 KiB.
+  auto* input = static_cast<uint8_t*>(MapWhole(kInput, PROT_READ, MAP_SHARED | MAP_POPULATE, inputSize));
   if (!input) return Refuse("no container");
-  // Populated at once: cheaper than a page fault for every 4 KiB the codec writes.
   auto* output =
       static_cast<uint8_t*>(MapWhole(kOutput, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, outputSize));
   if (!output || outputSize != orbelin::JxrPaddedStride(w, p) * orbelin::JxrPaddedRows(h))
