@@ -84,6 +84,7 @@ std::string TChildProcessOutcome::Describe() const {
     case ceExited:
       return "ended with exit code " + std::to_string(ExitCode);
     case ceSignalled: {
+      if (Signal == 0) return "ended without its exit status reaching the caller";
       std::string text = "was stopped by signal " + std::to_string(Signal);
       if (const char* name = sigdescr_np(Signal)) text += std::string(" (") + name + ")";
       return text;
@@ -157,7 +158,9 @@ TChildProcessOutcome RunChildProcess(const TChildProcessRun& run) {
     if (outputOpen && watched[0].revents != 0) outputOpen = Drain(readEnd.Get(), outcome.Output, run.OutputLimit);
     if (process.Get() >= 0 ? watched[1].revents != 0 : !outputOpen) {
       siginfo_t info{};
-      ended = waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+      const int waited = waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT);
+      // ECHILD: already reaped, when SIGCHLD is ignored; its end is over but unknown.
+      ended = (waited == 0 && info.si_pid == pid) || (waited < 0 && errno == ECHILD);
     }
     if (TClock::now() >= deadline) break;
   }

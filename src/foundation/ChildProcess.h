@@ -28,7 +28,7 @@ struct TChildProcessOutcome {
   enum TEnd { ceNotStarted, ceExited, ceSignalled, ceTimedOut };
   TEnd End = ceNotStarted;
   int ExitCode = -1;   // ceExited
-  int Signal = 0;      // ceSignalled
+  int Signal = 0;      // ceSignalled; 0 when its end is unknown (reaped elsewhere)
   int StartError = 0;  // ceNotStarted: errno of the start
   std::string Output;  // what it wrote to its standard output, at most OutputLimit bytes
 

@@ -50,6 +50,23 @@ TEST(ChildProcess, AHangingChildIsKilledAtItsTimeLimit) {
   EXPECT_FALSE(outcome.Succeeded());
 }
 
+// With SIGCHLD ignored the system reaps the child itself: the wait ends when
+// the child does, with its end unknown, rather than at the time limit.
+TEST(ChildProcess, AChildReapedElsewhereEndsTheWait) {
+  struct sigaction ignore {
+  }, previous{};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGCHLD, &ignore, &previous);
+  TChildProcessRun run = Shell("echo bye");
+  run.TimeLimit = std::chrono::seconds(5);
+  const TChildProcessOutcome outcome = RunChildProcess(run);
+  sigaction(SIGCHLD, &previous, nullptr);
+  EXPECT_EQ(outcome.End, TChildProcessOutcome::ceSignalled);
+  EXPECT_EQ(outcome.Signal, 0);
+  EXPECT_EQ(outcome.Output, "bye\n");
+  EXPECT_FALSE(outcome.Succeeded());
+}
+
 TEST(ChildProcess, AMissingProgramIsNotStarted) {
   TChildProcessRun run;
   run.Program = "/nonexistent/helper";
