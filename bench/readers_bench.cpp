@@ -132,6 +132,8 @@ BENCHMARK(BM_CziZstdDecompressAlone)->Unit(benchmark::kMillisecond)->UseRealTime
 
 // The ND2 half of this program (readers_nd2_bench.cpp).
 void PrintNd2Targets(orbelin::bench::TMedianCollector& collector);
+// JPEG XR decoded in its helper program against in this process (readers_czi_jpegxr_bench.cpp).
+void PrintCziJpegXrTargets(orbelin::bench::TMedianCollector& collector);
 
 int main(int argc, char** argv) {
   auto& collector = orbelin::bench::RunAll(argc, argv);
@@ -142,5 +144,6 @@ int main(int argc, char** argv) {
       "czi_zstd_open_read_vs_decompress",
       collector.MedianNs("BM_CziZstdOpenRead") / collector.MedianNs("BM_CziZstdDecompressAlone"), "<=", 1.2);
   PrintNd2Targets(collector);
+  PrintCziJpegXrTargets(collector);
   return 0;
 }
