@@ -39,9 +39,15 @@ void ShowMessage(QWidget* parent, const QString& text) {
   box.exec();
 }
 
-bool AskWarningYesNo(QWidget* parent, const QString& text) {
+void ShowWarningMessage(QWidget* parent, const QString& text) {
+  QMessageBox box(QMessageBox::Warning, BoxTitle(), text, QMessageBox::Ok, parent);
+  box.exec();
+}
+
+bool AskWarningYesNo(QWidget* parent, const QString& text, const QString& details) {
   QMessageBox box(QMessageBox::Warning, BoxTitle(), text, QMessageBox::Yes | QMessageBox::No, parent);
   box.setDefaultButton(QMessageBox::No);
+  if (!details.isEmpty()) box.setDetailedText(details);
   return box.exec() == QMessageBox::Yes;
 }
 

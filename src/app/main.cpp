@@ -13,6 +13,7 @@ int main(int argc, char* argv[]) {
   orbelin::RegisterCommonFormatReader();
   // The main window first; the tool windows follow it (each checks for the others).
   orbelin::TQuantifySignalForm window;
+  window.EnableCellsSidecar();
   window.show();
   return application.exec();
 }
