@@ -263,6 +263,30 @@ private slots:
     }
   }
 
+  void cellsThatCannotBeSavedAreToldOnceAndAskedAboutAtClosing() {
+    auto form = ShowForm();
+    QVERIFY(Open(*form, image_));
+    // A folder where the sidecar belongs: every write of it fails.
+    QVERIFY(QDir().mkdir(Sidecar()));
+    TModalCloser closer(QMessageBox::No);
+    Draw(*form, 0);
+    QTRY_COMPARE(closer.Texts.size(), 1);
+    QVERIFY2(closer.Texts[0].startsWith(QStringLiteral("The cells of cell-B.tif could not be saved:")),
+             qPrintable(closer.Texts[0]));
+    // Copying the table does not make unsaved cells safe to close.
+    QVERIFY(form->Run([&] { CopyResultsToClipboard(form->Document(), form.get(), false); }));
+    QVERIFY(!form->CloseImages());
+    QCOMPARE(closer.Texts.size(), 3);  // the problem, the copy's message, the question
+    QCOMPARE(closer.Texts[2], QString::fromUtf8(kResultsNotExportedQuestion));
+    QVERIFY2(closer.Details[2].startsWith(QStringLiteral("The cells could not be saved (")), qPrintable(closer.Details[2]));
+    QVERIFY(form->Document().IsOpen());
+    // The way cleared, closing writes them and asks nothing.
+    QVERIFY(QDir().rmdir(Sidecar()));
+    QVERIFY(form->CloseImages());
+    QCOMPARE(closer.Texts.size(), 3);
+    QCOMPARE(SavedCellCount(Sidecar()), 1);
+  }
+
   void readOnlyImageFolderKeepsCellsInTheUserFolder() {
     QVERIFY(QFile::setPermissions(folder_, QFile::ReadOwner | QFile::ExeOwner));
     // The super-user may write anywhere; the check answers as for anyone else.
@@ -290,6 +314,18 @@ private slots:
     QCOMPARE(form->Document().TotalCellCount(), int64_t{1});
     QCOMPARE(Panel(*form), QStringLiteral("Restored 1 cells from %1").arg(userSidecar));
     QVERIFY(!QFile::exists(Sidecar()));
+  }
+
+  void userFolderIsWhereTheCommandLineLooks() {
+    // Under the program's names the window's data folder is the one orbelin-cli searches.
+    const QString organization = QCoreApplication::organizationName();
+    const QString application = QCoreApplication::applicationName();
+    QCoreApplication::setOrganizationName(QStringLiteral("Halvane"));
+    QCoreApplication::setApplicationName(QStringLiteral("orbelin"));
+    const QString folder = CellsUserDataFolder();
+    QCoreApplication::setOrganizationName(organization);
+    QCoreApplication::setApplicationName(application);
+    QCOMPARE(folder, QString::fromStdString(DefaultUserDataFolder()));
   }
 
   void copiedTableEqualsTheCommandLineTable() {
