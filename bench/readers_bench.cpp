@@ -194,6 +194,8 @@ BENCHMARK(BM_CziFourTilesOpenRead)->Unit(benchmark::kMillisecond)->UseRealTime()
 
 // The ND2 half of this program (readers_nd2_bench.cpp).
 void PrintNd2Targets(orbelin::bench::TMedianCollector& collector);
+// JPEG XR decoded in its helper program against in this process (readers_czi_jpegxr_bench.cpp).
+void PrintCziJpegXrTargets(orbelin::bench::TMedianCollector& collector);
 
 int main(int argc, char** argv) {
   auto& collector = orbelin::bench::RunAll(argc, argv);
@@ -207,5 +209,6 @@ int main(int argc, char** argv) {
       "czi_mosaic_2x2_vs_tiles",
       collector.MedianNs("BM_CziMosaic2x2OpenRead") / collector.MedianNs("BM_CziFourTilesOpenRead"), "<=", 1.3);
   PrintNd2Targets(collector);
+  PrintCziJpegXrTargets(collector);
   return 0;
 }

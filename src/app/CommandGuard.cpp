@@ -4,14 +4,14 @@
 #include <QMessageBox>
 #include <exception>
 
+#include "app/ProgramInfo.h"
+
 namespace orbelin {
 
 namespace {
 
-QString BoxTitle() {
-  const QString name = QApplication::applicationDisplayName();
-  return name.isEmpty() ? QStringLiteral("Orbelin") : name;
-}
+// The program's caption, not the application name (that one is the lower-case base name keying the settings).
+QString BoxTitle() { return QString::fromLatin1(kBaseCaption); }
 
 }  // namespace
 
@@ -39,9 +39,15 @@ void ShowMessage(QWidget* parent, const QString& text) {
   box.exec();
 }
 
-bool AskWarningYesNo(QWidget* parent, const QString& text) {
+void ShowWarningMessage(QWidget* parent, const QString& text) {
+  QMessageBox box(QMessageBox::Warning, BoxTitle(), text, QMessageBox::Ok, parent);
+  box.exec();
+}
+
+bool AskWarningYesNo(QWidget* parent, const QString& text, const QString& details) {
   QMessageBox box(QMessageBox::Warning, BoxTitle(), text, QMessageBox::Yes | QMessageBox::No, parent);
   box.setDefaultButton(QMessageBox::No);
+  if (!details.isEmpty()) box.setDetailedText(details);
   return box.exec() == QMessageBox::Yes;
 }
 

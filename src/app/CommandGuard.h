@@ -17,10 +17,11 @@ namespace orbelin {
 bool RunCommand(QWidget* parent, const std::function<void()>& command);
 
 // The message boxes the main window shows: an error (the handler's), a plain
-// message ("No analysis method is specified."), and a warning question with
-// Yes and No (true on Yes).
+// message ("No analysis method is specified."), a warning, and a warning
+// question with Yes and No (true on Yes) whose box may carry details text.
 void ShowErrorMessage(QWidget* parent, const QString& text);
 void ShowMessage(QWidget* parent, const QString& text);
-bool AskWarningYesNo(QWidget* parent, const QString& text);
+void ShowWarningMessage(QWidget* parent, const QString& text);
+bool AskWarningYesNo(QWidget* parent, const QString& text, const QString& details = QString());
 
 }  // namespace orbelin

@@ -7,6 +7,7 @@
 #include <QMenu>
 
 #include "app/AboutBox.h"
+#include "app/CellsSidecarKeeper.h"
 #include "app/CommandGuard.h"
 #include "app/ImageView.h"
 #include "app/OpenImages.h"
@@ -122,7 +123,11 @@ void TQuantifySignalForm::ToggleToolWindow(QWidget* window, bool raiseMain) {
 // ---- images and frames -----------------------------------------------------------
 
 bool TQuantifySignalForm::MayCloseImages() {
-  return !document_->MustAskBeforeClosing() || AskWarningYesNo(this, QString::fromUtf8(kResultsNotExportedQuestion));
+  // On disk before asking: the question's details tell whether they are.
+  document_->SaveCellsNow();
+  return !document_->MustAskBeforeClosing() ||
+         AskWarningYesNo(this, QString::fromUtf8(kResultsNotExportedQuestion),
+                         QString::fromStdString(document_->ClosingQuestionDetails()));
 }
 
 bool TQuantifySignalForm::OpenFiles(const QStringList& paths) {
@@ -162,6 +167,7 @@ void TQuantifySignalForm::HandleCommandLine() {
   try {
     const QString path = CommandLineFile(commandLine_);
     if (!path.isEmpty()) OpenFiles({path});
+    FinishTestOutlines(*document_);
   } catch (...) {
   }
   try {

@@ -14,6 +14,7 @@
 
 #include "analysis/ProgramDocument.h"
 #include "app/ActionIcons.h"
+#include "app/CellsSidecarKeeper.h"
 #include "app/ImageView.h"
 #include "app/MainStatusBar.h"
 #include "app/ProgramInfo.h"
@@ -68,6 +69,7 @@ TQuantifySignalForm::~TQuantifySignalForm() {
   slideshow_.stop();
   document_->RemoveObserver(this);
   document_->RememberChannelNames();
+  sidecarKeeper_.reset();
   // The cells (and their ROIs) go first, then the group, while the view still exists.
   document_.reset();
   cellGroup_.reset();
@@ -142,6 +144,11 @@ void TQuantifySignalForm::ApplyMinimumSize() {
   // As wide as the tool bar's buttons, three fifths of that high.
   const int width = menus_.ToolBar->sizeHint().width();
   setMinimumSize(width, width * 3 / 5);
+}
+
+void TQuantifySignalForm::EnableCellsSidecar(TCellsSidecarOptions options) {
+  sidecarKeeper_.reset();
+  sidecarKeeper_ = std::make_unique<TCellsSidecarKeeper>(*document_, this, std::move(options));
 }
 
 // ---- tool windows --------------------------------------------------------------

@@ -27,6 +27,7 @@
 
 namespace orbelin {
 
+class TCellsSidecarKeeper;
 class TDocument;
 class TImageView;
 class TMainStatusBar;
@@ -83,6 +84,13 @@ public:
   QWidget* ChannelSelector() const { return selector_; }
   QWidget* HistogramWindow() const { return histograms_; }
   QWidget* CropWindow() const { return crop_; }
+
+  // Keeps the cells of every opened image beside it (or, for a folder that
+  // cannot be written, in options.UserDataFolder, the application's data
+  // folder when empty) and restores them on opening; see CellsSidecarKeeper.h.
+  // The program calls it once at start; without it cells live only in memory.
+  void EnableCellsSidecar(TCellsSidecarOptions options = {});
+  TCellsSidecarKeeper* CellsSidecar() const { return sidecarKeeper_.get(); }
 
   // The command line read at the first show (QCoreApplication::arguments() unless set before).
   void SetCommandLine(const QStringList& arguments) { commandLine_ = arguments; }
@@ -165,6 +173,8 @@ private:
   // goes before the group that shows them.
   std::unique_ptr<TRoiGroup> cellGroup_;
   std::unique_ptr<TDocument> document_;
+  // Observes the document: goes before it (the destructor sees to that).
+  std::unique_ptr<TCellsSidecarKeeper> sidecarKeeper_;
   TImageView* view_ = nullptr;
   TMainStatusBar* statusPanels_ = nullptr;
   TMainActions actions_;

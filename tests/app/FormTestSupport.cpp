@@ -58,6 +58,7 @@ void TModalCloser::Check() {
   auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
   if (box == nullptr || !box->isVisible()) return;
   Texts << box->text();
+  Details << box->detailedText();
   QAbstractButton* button = box->button(answer_);
   if (button == nullptr && !box->buttons().isEmpty()) button = box->buttons().constFirst();
   if (button != nullptr)

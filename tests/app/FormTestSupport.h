@@ -45,11 +45,12 @@ private:
 };
 
 // Answers every message box that becomes the active modal widget while it
-// lives: records its text and presses answer (or the box's only button).
+// lives: records its text and details and presses answer (or the box's only button).
 class TModalCloser : public QObject {
 public:
   explicit TModalCloser(QMessageBox::StandardButton answer = QMessageBox::No);
   QStringList Texts;
+  QStringList Details;
 
 private:
   void Check();

@@ -1,10 +1,19 @@
+#include "readers/czi/CziJpegXr.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <utility>
 
+#include "foundation/AnonymousMemoryFile.h"
+#include "foundation/ChildProcess.h"
 #include "foundation/Exceptions.h"
-#include "readers/czi/CziDecode.h"
+#include "readers/czi/CziJpegXrCodec.h"
 
-// The codec's header defines min and max as macros; it comes after the standard headers.
+// The pixel format identifiers; the codec's header defines min and max as macros.
 #include <JXRGlue.h>
 #undef min
 #undef max
@@ -13,21 +22,7 @@ namespace orbelin {
 
 namespace {
 
-struct TJxrDecoder {
-  WMPStream* stream = nullptr;
-  PKImageDecode* decoder = nullptr;
-  ~TJxrDecoder() {
-    if (decoder) decoder->Release(&decoder);
-    if (stream) stream->Close(&stream);
-  }
-};
-
 bool SameFormat(const PKPixelFormatGUID& a, const PKPixelFormatGUID& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
-void Check(ERR result, const char* step) {
-  if (Failed(result))
-    RaiseErrorFmt<ESciImageReaderError>("JPEG XR subblock: %s failed (%ld).", step, static_cast<long>(result));
-}
 
 // The codec trusts the container's directory and stops the program on some
 // values it does not expect, so it is only given a container rebuilt here from
@@ -162,69 +157,135 @@ bool KnownFormat(const PKPixelFormatGUID& format) {
   return false;
 }
 
-}  // namespace
-
-// Grey 8 and 16 bit, 32-bit float grey and blue-green-red colour pictures;
-// red-green-blue ones are turned around to the order the subblock's pixel type names.
-TByteDynArray DecodeCziJpegXr(const uint8_t* data, size_t size, const TCziPlaneShape& shape) {
+// Checks the subblock and rebuilds its container for the codec; raises when
+// the subblock cannot be what its plane says.
+TCheckedContainer CheckedContainer(const uint8_t* data, size_t size, const TCziPlaneShape& shape) {
   if (shape.PlaneCount != 1) RaiseError<ESciImageReaderError>("JPEG XR subblock with more than one plane.");
-  const int pixelBytes = shape.Components * shape.SampleBytes;
   TCheckedContainer container = RebuildContainer(data, size, shape);
   if (!KnownFormat(container.Format))
     RaiseError<ESciImageReaderError>("JPEG XR subblock of a pixel format the subblock does not hold.");
-  TJxrDecoder jxr;
-  Check(CreateWS_Memory(&jxr.stream, container.Bytes.data(), container.Bytes.size()), "opening the stream");
-  Check(PKCodecFactory_CreateCodec(&IID_PKImageWmpDecode, reinterpret_cast<void**>(&jxr.decoder)), "creating");
-  Check(jxr.decoder->Initialize(jxr.decoder, jxr.stream), "reading the header");
-  I32 width = 0, height = 0;
-  Check(jxr.decoder->GetSize(jxr.decoder, &width, &height), "reading the size");
-  if (width != shape.Width || height != shape.Height)
-    RaiseErrorFmt<ESciImageReaderError>("JPEG XR subblock of %dx%d pixels instead of %dx%d.", width, height,
-                                        shape.Width, shape.Height);
-  PKPixelFormatGUID format;
-  Check(jxr.decoder->GetPixelFormat(jxr.decoder, &format), "reading the pixel format");
-  bool swapRedBlue = false;
-  int formatBytes = 0;
-  if (SameFormat(format, GUID_PKPixelFormat8bppGray))
-    formatBytes = 1;
-  else if (SameFormat(format, GUID_PKPixelFormat16bppGray))
-    formatBytes = 2;
-  else if (SameFormat(format, GUID_PKPixelFormat32bppGrayFloat))
-    formatBytes = 4;
-  else if (SameFormat(format, GUID_PKPixelFormat24bppBGR))
-    formatBytes = 3;
-  else if (SameFormat(format, GUID_PKPixelFormat24bppRGB))
-    formatBytes = 3, swapRedBlue = true;
-  else if (SameFormat(format, GUID_PKPixelFormat48bppRGB))
-    formatBytes = 6, swapRedBlue = true;
-  if (formatBytes == 0 || formatBytes != pixelBytes)
-    RaiseError<ESciImageReaderError>("JPEG XR subblock of a pixel format the subblock does not hold.");
+  return container;
+}
 
-  // The codec works in 16 × 16 macroblocks; give it whole ones and keep the picture.
-  const int64_t paddedWidth = (int64_t{width} + 15) / 16 * 16, paddedHeight = (int64_t{height} + 15) / 16 * 16;
-  const int64_t stride = paddedWidth * pixelBytes;
-  TByteDynArray padded(static_cast<size_t>(stride * paddedHeight));
-  const PKRect rect{0, 0, width, height};
-  const ERR copied = jxr.decoder->Copy(jxr.decoder, &rect, padded.data(), static_cast<U32>(stride));
-  if (Failed(copied)) {
-    // The codec ends its decoding contexts only after the last row; a stream
-    // that breaks off before leaves them to whoever called it.
-    if (jxr.decoder->WMP.ctxSC) ImageStrDecTerm(jxr.decoder->WMP.ctxSC);
-    if (jxr.decoder->WMP.ctxSC_Alpha) ImageStrDecTerm(jxr.decoder->WMP.ctxSC_Alpha);
-    jxr.decoder->WMP.ctxSC = nullptr;
-    jxr.decoder->WMP.ctxSC_Alpha = nullptr;
-    Check(copied, "decoding");
+// The plane from the codec's whole macroblocks (read by `fill`, which gets a
+// buffer and its size), with red and blue in the order the pixel type names.
+template <class TFill>
+TByteDynArray PlaneFromMacroblocks(const TCziPlaneShape& shape, const TJxrPixelLayout& layout, TFill fill) {
+  const int32_t pixelBytes = shape.Components * shape.SampleBytes;
+  if (layout.PixelBytes != pixelBytes)
+    RaiseError<ESciImageReaderError>("JPEG XR subblock of a pixel format the subblock does not hold.");
+  const size_t rowBytes = static_cast<size_t>(shape.Width) * static_cast<size_t>(pixelBytes);
+  const size_t stride = JxrPaddedStride(shape.Width, pixelBytes), height = static_cast<size_t>(shape.Height);
+  // The rows below the picture are never read; the columns right of it are
+  // squeezed out in place.
+  TByteDynArray out(stride * height);
+  fill(out.data(), out.size());
+  if (stride != rowBytes) {
+    for (size_t y = 1; y < height; ++y) std::memmove(out.data() + rowBytes * y, out.data() + stride * y, rowBytes);
+    out.resize(rowBytes * height);
   }
-  const size_t rowBytes = static_cast<size_t>(width) * static_cast<size_t>(pixelBytes);
-  TByteDynArray out(rowBytes * static_cast<size_t>(height));
-  for (int y = 0; y < height; ++y)
-    std::memcpy(out.data() + rowBytes * static_cast<size_t>(y), padded.data() + stride * y, rowBytes);
-  if (swapRedBlue) {
-    const size_t sample = static_cast<size_t>(shape.SampleBytes);
-    for (size_t p = 0; p + static_cast<size_t>(pixelBytes) <= out.size(); p += static_cast<size_t>(pixelBytes))
+  if (layout.RedFirst) {
+    const size_t sample = static_cast<size_t>(shape.SampleBytes), pixel = static_cast<size_t>(pixelBytes);
+    for (size_t p = 0; p + pixel <= out.size(); p += pixel)
       for (size_t b = 0; b < sample; ++b) std::swap(out[p + b], out[p + 2 * sample + b]);
   }
   return out;
+}
+
+std::mutex& DecoderSettingsLock() {
+  static std::mutex lock;
+  return lock;
+}
+TCziJpegXrDecoderSettings& DecoderSettings() {
+  static TCziJpegXrDecoderSettings settings;
+  return settings;
+}
+
+// Time and memory the helper gets for a plane: far above what a sound stream
+// needs (about 50 MB/s of pixels even on a busy machine), so that only a
+// codec gone astray meets them.
+std::chrono::milliseconds DefaultTimeLimit(size_t outputBytes) {
+  return std::chrono::milliseconds(10000 + static_cast<int64_t>(outputBytes >> 20) * 250);
+}
+uint64_t MemoryLimit(size_t inputBytes, size_t outputBytes) {
+  return (uint64_t{512} << 20) + 2 * uint64_t{inputBytes} + 3 * uint64_t{outputBytes};
+}
+
+}  // namespace
+
+void SetCziJpegXrDecoder(const TCziJpegXrDecoderSettings& settings) {
+  std::lock_guard<std::mutex> guard(DecoderSettingsLock());
+  DecoderSettings() = settings;
+}
+
+std::string CziJpegXrDecoderProgram() {
+  static const std::string found = [] {
+    const std::string folder = RunningProgramFolder();
+    for (const std::string& candidate :
+         {folder.empty() ? std::string() : folder + "/orbelin-jxr-decode", std::string(ORBELIN_JXR_DECODE_BUILT)})
+      if (!candidate.empty() && access(candidate.c_str(), X_OK) == 0) return candidate;
+    return std::string();
+  }();
+  return found;
+}
+
+// The codec runs in a helper program of its own, started afresh for each
+// subblock (see ChildProcess.h for why it is exec'd rather than forked): it
+// is no longer maintained and crashes or loops on some damaged streams that
+// no check here can foresee, which must cost one unreadable plane and never
+// the program. The container goes to it and the pixels come back through
+// in-memory files, so the only copy on top of the decode is the one into the
+// plane, which the in-process decode makes as well.
+TByteDynArray DecodeCziJpegXr(const uint8_t* data, size_t size, const TCziPlaneShape& shape) {
+  const TCheckedContainer container = CheckedContainer(data, size, shape);
+  TCziJpegXrDecoderSettings settings;
+  {
+    std::lock_guard<std::mutex> guard(DecoderSettingsLock());
+    settings = DecoderSettings();
+  }
+  if (settings.Program.empty()) settings.Program = CziJpegXrDecoderProgram();
+  if (settings.Program.empty())
+    RaiseError<ESciImageReaderError>("JPEG XR subblock: the decoder program orbelin-jxr-decode is missing.");
+
+  const int32_t pixelBytes = shape.Components * shape.SampleBytes;
+  const size_t outputBytes = JxrPaddedStride(shape.Width, pixelBytes) * JxrPaddedRows(shape.Height);
+  TAnonymousMemoryFile input("orbelin-jxr-container"), output("orbelin-jxr-pixels");
+  input.WriteAt(0, container.Bytes.data(), container.Bytes.size());
+  output.Resize(outputBytes);
+
+  TChildProcessRun run;
+  run.Program = settings.Program;
+  run.TimeLimit = settings.TimeLimit.count() > 0 ? settings.TimeLimit : DefaultTimeLimit(outputBytes);
+  const auto cpuSeconds = std::chrono::duration_cast<std::chrono::seconds>(run.TimeLimit).count() + 1;
+  run.Arguments = {std::to_string(shape.Width), std::to_string(shape.Height), std::to_string(pixelBytes),
+                   std::to_string(cpuSeconds), std::to_string(MemoryLimit(container.Bytes.size(), outputBytes))};
+  run.Descriptors = {{0, input.Descriptor()}, {3, output.Descriptor()}};
+  const TChildProcessOutcome outcome = RunChildProcess(run);
+
+  TJxrPixelLayout layout;
+  int redFirst = 0;
+  if (outcome.Succeeded() && std::sscanf(outcome.Output.c_str(), "ok %d %d", &layout.PixelBytes, &redFirst) == 2) {
+    layout.RedFirst = redFirst != 0;
+    return PlaneFromMacroblocks(shape, layout, [&](uint8_t* dest, size_t bytes) { output.ReadAt(0, dest, bytes); });
+  }
+  std::string what = outcome.Output.substr(0, outcome.Output.find('\n'));
+  if (outcome.End == TChildProcessOutcome::ceExited && what.rfind("error ", 0) == 0)
+    what.erase(0, 6);
+  else
+    what = "the decoder " + outcome.Describe();
+  RaiseError<ESciImageReaderError>("JPEG XR subblock: " + what + ".");
+}
+
+TByteDynArray DecodeCziJpegXrInProcess(const uint8_t* data, size_t size, const TCziPlaneShape& shape) {
+  TCheckedContainer container = CheckedContainer(data, size, shape);
+  const int32_t pixelBytes = shape.Components * shape.SampleBytes;
+  TByteDynArray padded(JxrPaddedStride(shape.Width, pixelBytes) * JxrPaddedRows(shape.Height));
+  TJxrPixelLayout layout;
+  const std::string failure = DecodeJxrContainer(container.Bytes.data(), container.Bytes.size(), shape.Width,
+                                                 shape.Height, pixelBytes, padded.data(), layout);
+  if (!failure.empty()) RaiseError<ESciImageReaderError>("JPEG XR subblock: " + failure + ".");
+  return PlaneFromMacroblocks(shape, layout,
+                              [&](uint8_t* dest, size_t bytes) { std::memcpy(dest, padded.data(), bytes); });
 }
 
 }  // namespace orbelin
