@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "app/ProgramWindows.h"
+#include "app/QuantifySignalForm.h"
 #include "readers/common/CommonFormatReader.h"
 #include "readers/common/CommonFormatRegistration.h"
 
