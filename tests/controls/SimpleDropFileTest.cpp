@@ -71,7 +71,7 @@ private slots:
   }
 
   void shortcutsAreResolvedAndEmptyPathsLeftOut() {
-    fixtures::TShellLinkSpec link;
+    fixtures::TShellLinkRecipe link;
     link.LocalBasePath = File("cell-G.tif").toStdString();
     WriteBytes(File("cell.lnk"), fixtures::BuildShellLink(link).Bytes);
     WriteBytes(File("broken.lnk"), {'n', 'o'});

@@ -8,7 +8,7 @@ namespace orbelin {
 namespace {
 
 using fixtures::BuildShellLink;
-using fixtures::TShellLinkSpec;
+using fixtures::TShellLinkRecipe;
 
 std::optional<TShellLinkTarget> Parse(const std::vector<uint8_t>& bytes) {
   return ParseShellLink(bytes.data(), bytes.size());
@@ -19,21 +19,21 @@ void Set32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
 }
 
 TEST(ShellLinkTest, ReadsTheLocalPathOfTheLinkInformation) {
-  TShellLinkSpec spec;
-  spec.LocalBasePath = "D:\\data\\cell-G.tif";
-  const std::optional<TShellLinkTarget> target = Parse(BuildShellLink(spec).Bytes);
+  TShellLinkRecipe recipe;
+  recipe.LocalBasePath = "D:\\data\\cell-G.tif";
+  const std::optional<TShellLinkTarget> target = Parse(BuildShellLink(recipe).Bytes);
   ASSERT_TRUE(target);
   EXPECT_EQ(target->LocalPath, "D:\\data\\cell-G.tif");
   EXPECT_EQ(target->RelativePath, "");
 }
 
 TEST(ShellLinkTest, PrefersTheUnicodePathsAndJoinsTheSuffix) {
-  TShellLinkSpec spec;
-  spec.LocalBasePath = "D:\\data";
-  spec.CommonPathSuffix = "cell-R.tif";
-  spec.UnicodeLinkInfo = true;
-  spec.RelativePath = ".\\cell-R.tif";
-  std::vector<uint8_t> bytes = BuildShellLink(spec).Bytes;
+  TShellLinkRecipe recipe;
+  recipe.LocalBasePath = "D:\\data";
+  recipe.CommonPathSuffix = "cell-R.tif";
+  recipe.UnicodeLinkInfo = true;
+  recipe.RelativePath = ".\\cell-R.tif";
+  std::vector<uint8_t> bytes = BuildShellLink(recipe).Bytes;
   const std::optional<TShellLinkTarget> target = Parse(bytes);
   ASSERT_TRUE(target);
   EXPECT_EQ(target->LocalPath, "D:\\data\\cell-R.tif");
@@ -41,31 +41,31 @@ TEST(ShellLinkTest, PrefersTheUnicodePathsAndJoinsTheSuffix) {
 }
 
 TEST(ShellLinkTest, ReadsEightBitStringsAndLinksWithoutIdListOrExtraData) {
-  TShellLinkSpec spec;
-  spec.LocalBasePath = "C:\\x\\caf\xE9.tif";  // Windows-1252 e acute
-  spec.WithIdList = false;
-  spec.UnicodeStrings = false;
-  spec.WithExtraData = false;
-  spec.RelativePath = "..\\a.nd2";
-  const std::optional<TShellLinkTarget> target = Parse(BuildShellLink(spec).Bytes);
+  TShellLinkRecipe recipe;
+  recipe.LocalBasePath = "C:\\x\\caf\xE9.tif";  // Windows-1252 e acute
+  recipe.WithIdList = false;
+  recipe.UnicodeStrings = false;
+  recipe.WithExtraData = false;
+  recipe.RelativePath = "..\\a.nd2";
+  const std::optional<TShellLinkTarget> target = Parse(BuildShellLink(recipe).Bytes);
   ASSERT_TRUE(target);
   EXPECT_EQ(target->LocalPath, "C:\\x\\caf\xC3\xA9.tif");
   EXPECT_EQ(target->RelativePath, "..\\a.nd2");
 }
 
 TEST(ShellLinkTest, LinkWithoutLocalPathHasNone) {
-  TShellLinkSpec spec;
-  spec.RelativePath = "cell.tif";
-  const std::optional<TShellLinkTarget> target = Parse(BuildShellLink(spec).Bytes);
+  TShellLinkRecipe recipe;
+  recipe.RelativePath = "cell.tif";
+  const std::optional<TShellLinkTarget> target = Parse(BuildShellLink(recipe).Bytes);
   ASSERT_TRUE(target);
   EXPECT_EQ(target->LocalPath, "");
 }
 
 TEST(ShellLinkTest, RefusesMalformedFiles) {
-  TShellLinkSpec spec;
-  spec.LocalBasePath = "D:\\data\\cell-G.tif";
-  spec.RelativePath = "cell-G.tif";
-  const fixtures::TShellLinkFile good = BuildShellLink(spec);
+  TShellLinkRecipe recipe;
+  recipe.LocalBasePath = "D:\\data\\cell-G.tif";
+  recipe.RelativePath = "cell-G.tif";
+  const fixtures::TShellLinkFile good = BuildShellLink(recipe);
   const size_t info = good.LinkInfoOffset;
   ASSERT_TRUE(Parse(good.Bytes));
 

@@ -53,19 +53,19 @@ TEST_F(ShortcutResolutionTest, DesktopLinksResolveToTheirFile) {
 }
 
 TEST_F(ShortcutResolutionTest, ShellLinksResolveToTheirLocalPath) {
-  fixtures::TShellLinkSpec local;
+  fixtures::TShellLinkRecipe local;
   local.LocalBasePath = target;
   test::WriteFile(dir.File("cell.lnk"), fixtures::BuildShellLink(local).Bytes);
   EXPECT_EQ(ResolveDroppedPath(dir.File("cell.lnk")), target);
 
   // A link made on another computer: its drive path does not exist here, its relative path does.
-  fixtures::TShellLinkSpec moved;
+  fixtures::TShellLinkRecipe moved;
   moved.LocalBasePath = "D:\\data\\cell-G.tif";
   moved.RelativePath = ".\\cell-G.tif";
   test::WriteFile(dir.File("moved.LNK"), fixtures::BuildShellLink(moved).Bytes);
   EXPECT_EQ(ResolveDroppedPath(dir.File("moved.LNK")), target);
 
-  fixtures::TShellLinkSpec elsewhere;
+  fixtures::TShellLinkRecipe elsewhere;
   elsewhere.LocalBasePath = "D:\\data\\cell-G.tif";
   test::WriteFile(dir.File("elsewhere.lnk"), fixtures::BuildShellLink(elsewhere).Bytes);
   EXPECT_EQ(ResolveDroppedPath(dir.File("elsewhere.lnk")), "D:\\data\\cell-G.tif");
