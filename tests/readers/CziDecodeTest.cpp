@@ -224,19 +224,25 @@ TEST(CziZstdPlane, KeepsNoScratchAndWaitsWithoutBurningACore) {
     EXPECT_LT(test::HeldHeapBytes(), heldBefore + (size_t{64} << 10)) << "scratch stays after the read";
   }).join();
 
+  // What decoding itself costs the processor, from a file that never makes anyone wait.
+  TWordDynArray plane;
+  double cpuBefore = ProcessCpuSeconds();
+  DecodeZstdPlane(stream, 0, frame.size(), true, count, plane);
+  const double decodingCpu = ProcessCpuSeconds() - cpuBefore;
+
   // The decoder waits for each read step of the slow file.
   const TSlowStream slow(frame);
-  TWordDynArray plane;
-  const double cpuBefore = ProcessCpuSeconds();
+  cpuBefore = ProcessCpuSeconds();
   const auto wallBefore = std::chrono::steady_clock::now();
   DecodeZstdPlane(slow, 0, frame.size(), true, count, plane);
   const double cpu = ProcessCpuSeconds() - cpuBefore;
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
   EXPECT_TRUE(plane == TWordDynArray(samples.begin(), samples.end()));
   EXPECT_GT(wall, 0.1);
-  // Decoding itself takes a few milliseconds; a waiting side that polls takes
-  // a core, or its share of one on a busy machine, for the whole read.
-  EXPECT_LT(cpu, wall / 8) << "waiting took the processor";
+  // A waiting side that polls takes a core, or its share of one on a busy
+  // machine, for the whole read; one that sleeps adds next to nothing to the
+  // decoding (which an instrumented build makes many times slower).
+  EXPECT_LT(cpu - decodingCpu, wall / 8) << "waiting took the processor";
 }
 
 }  // namespace
