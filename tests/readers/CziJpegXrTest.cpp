@@ -208,6 +208,22 @@ TEST_F(CziJpegXr, TheReaderReportsAFailedHelperAsAnUnreadablePlane) {
   EXPECT_EQ(plane, TWordDynArray(pixels.begin(), pixels.end()));
 }
 
+// The in-memory files go from one subblock to the next: a helper that
+// scribbled over both and grew them before it crashed leaves nothing behind
+// for the plane after it.
+TEST_F(CziJpegXr, AFailedHelperLeavesNothingForTheNextPlane) {
+  const std::vector<uint8_t> pixels = Texture(20 * 18 * 2, 11);
+  const std::vector<uint8_t> stream = test::CompressJpegXr(pixels, 20, 18, 1, 2);
+  const TCziPlaneShape shape = Shape(20, 18, 1, 2);
+  ASSERT_EQ(DecodeCziJpegXr(stream.data(), stream.size(), shape), pixels);
+  SetCziJpegXrDecoder(
+      {StandIn("scribble", "head -c 300000 /dev/urandom >&3; head -c 300000 /dev/urandom >&0; kill -SEGV $$"), {}});
+  EXPECT_NE(ErrorOf([&] { DecodeCziJpegXr(stream.data(), stream.size(), shape); }).find("signal 11"),
+            std::string::npos);
+  SetCziJpegXrDecoder({});
+  for (int round = 0; round < 2; ++round) EXPECT_EQ(DecodeCziJpegXr(stream.data(), stream.size(), shape), pixels);
+}
+
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 // The helper holds itself to the memory it is given before it reads its
 // input (sanitizer builds leave this out: their shadow memory is larger).

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <utility>
 
@@ -192,6 +193,64 @@ TByteDynArray PlaneFromMacroblocks(const TCziPlaneShape& shape, const TJxrPixelL
   return out;
 }
 
+// A fresh in-memory file costs the system a cleared page for every 4 KiB of
+// it, on each subblock: for a 2048 × 2048 16-bit plane about 8 ms, close to a
+// tenth of its decode. So the files of a finished subblock are kept, pages
+// and all, for the next one; only a few and only so many bytes, as they hold
+// memory for as long as the program runs. What a kept file held before is
+// never read: the helper fills every pixel it reports as decoded, and the
+// container is written whole before the helper starts.
+class TMemoryFilePool {
+public:
+  explicit TMemoryFilePool(const char* name, uint64_t keptBytes) : name_(name), keptBytesLimit_(keptBytes) {}
+
+  // A file of `size` bytes, of whatever content.
+  std::unique_ptr<TAnonymousMemoryFile> Take(uint64_t size) {
+    std::unique_ptr<TAnonymousMemoryFile> file;
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      if (!kept_.empty()) {
+        file = std::move(kept_.back().File);
+        keptBytes_ -= kept_.back().Size;
+        kept_.pop_back();
+      }
+    }
+    if (!file) file = std::make_unique<TAnonymousMemoryFile>(name_);
+    file->Resize(size);
+    return file;
+  }
+
+  // Only once no helper can still write into it.
+  void Give(std::unique_ptr<TAnonymousMemoryFile> file, uint64_t size) {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (kept_.size() < kKeptFiles && keptBytes_ + size <= keptBytesLimit_) {
+      kept_.push_back({std::move(file), size});
+      keptBytes_ += size;
+    }
+  }
+
+private:
+  static constexpr size_t kKeptFiles = 4;  // enough for the reading threads of one file
+  struct TKept {
+    std::unique_ptr<TAnonymousMemoryFile> File;
+    uint64_t Size = 0;
+  };
+  const char* name_;
+  const uint64_t keptBytesLimit_;
+  std::mutex lock_;
+  std::vector<TKept> kept_;
+  uint64_t keptBytes_ = 0;
+};
+
+TMemoryFilePool& ContainerFiles() {
+  static TMemoryFilePool pool("orbelin-jxr-container", uint64_t{64} << 20);
+  return pool;
+}
+TMemoryFilePool& PixelFiles() {
+  static TMemoryFilePool pool("orbelin-jxr-pixels", uint64_t{128} << 20);
+  return pool;
+}
+
 std::mutex& DecoderSettingsLock() {
   static std::mutex lock;
   return lock;
@@ -234,8 +293,9 @@ std::string CziJpegXrDecoderProgram() {
 // is no longer maintained and crashes or loops on some damaged streams that
 // no check here can foresee, which must cost one unreadable plane and never
 // the program. The container goes to it and the pixels come back through
-// in-memory files, so the only copy on top of the decode is the one into the
-// plane, which the in-process decode makes as well.
+// in-memory files (kept from one subblock to the next), so the only copy on
+// top of the decode is the one into the plane, which the in-process decode
+// makes as well.
 TByteDynArray DecodeCziJpegXr(const uint8_t* data, size_t size, const TCziPlaneShape& shape) {
   const TCheckedContainer container = CheckedContainer(data, size, shape);
   TCziJpegXrDecoderSettings settings;
@@ -249,9 +309,9 @@ TByteDynArray DecodeCziJpegXr(const uint8_t* data, size_t size, const TCziPlaneS
 
   const int32_t pixelBytes = shape.Components * shape.SampleBytes;
   const size_t outputBytes = JxrPaddedStride(shape.Width, pixelBytes) * JxrPaddedRows(shape.Height);
-  TAnonymousMemoryFile input("orbelin-jxr-container"), output("orbelin-jxr-pixels");
-  input.WriteAt(0, container.Bytes.data(), container.Bytes.size());
-  output.Resize(outputBytes);
+  std::unique_ptr<TAnonymousMemoryFile> input = ContainerFiles().Take(container.Bytes.size());
+  input->WriteAt(0, container.Bytes.data(), container.Bytes.size());
+  std::unique_ptr<TAnonymousMemoryFile> output = PixelFiles().Take(outputBytes);
 
   TChildProcessRun run;
   run.Program = settings.Program;
@@ -259,15 +319,21 @@ TByteDynArray DecodeCziJpegXr(const uint8_t* data, size_t size, const TCziPlaneS
   const auto cpuSeconds = std::chrono::duration_cast<std::chrono::seconds>(run.TimeLimit).count() + 1;
   run.Arguments = {std::to_string(shape.Width), std::to_string(shape.Height), std::to_string(pixelBytes),
                    std::to_string(cpuSeconds), std::to_string(MemoryLimit(container.Bytes.size(), outputBytes))};
-  run.Descriptors = {{0, input.Descriptor()}, {3, output.Descriptor()}};
+  run.Descriptors = {{0, input->Descriptor()}, {3, output->Descriptor()}};
   const TChildProcessOutcome outcome = RunChildProcess(run);
+  // The helper has ended, killed if it had to be, so nothing writes to the files any more.
+  ContainerFiles().Give(std::move(input), container.Bytes.size());
 
   TJxrPixelLayout layout;
   int redFirst = 0;
   if (outcome.Succeeded() && std::sscanf(outcome.Output.c_str(), "ok %d %d", &layout.PixelBytes, &redFirst) == 2) {
     layout.RedFirst = redFirst != 0;
-    return PlaneFromMacroblocks(shape, layout, [&](uint8_t* dest, size_t bytes) { output.ReadAt(0, dest, bytes); });
+    TByteDynArray plane =
+        PlaneFromMacroblocks(shape, layout, [&](uint8_t* dest, size_t bytes) { output->ReadAt(0, dest, bytes); });
+    PixelFiles().Give(std::move(output), outputBytes);
+    return plane;
   }
+  PixelFiles().Give(std::move(output), outputBytes);
   std::string what = outcome.Output.substr(0, outcome.Output.find('\n'));
   if (outcome.End == TChildProcessOutcome::ceExited && what.rfind("error ", 0) == 0)
     what.erase(0, 6);
