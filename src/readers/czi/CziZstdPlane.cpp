@@ -8,6 +8,8 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -26,41 +28,64 @@ constexpr size_t kReadStep = size_t{256} << 10;         // compressed bytes the 
 constexpr size_t kInterleaveStep = size_t{256} << 10;   // decoded bytes the helper waits for before it interleaves
 constexpr size_t kGaveUp = SIZE_MAX;                    // progress of a side that stopped early
 
-// How far one side has come, for the other to wait on without spinning. The
-// waiting side names the value it needs, and is woken only once it is there:
-// a wake-up through the kernel for every block would cost the decoder more
-// than the helper saves it.
+// How far one side has come, for the other to wait on. A waiter first spins
+// for a few microseconds, which covers most waits between blocks, and only
+// then sleeps, naming the value it needs: a sleeper is woken once, when that
+// value is there, and a setter touches neither the mutex nor the kernel while
+// nobody sleeps. Waking through the kernel for every block would cost the
+// decoder more than the helper saves it.
 class TProgress {
 public:
   void Set(size_t value) {
-    bool wake;
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      value_ = value;
-      wake = wanted_ != 0 && value >= wanted_;
-    }
-    if (wake) reached_.notify_one();
+    // Sequentially consistent on both sides: either the sleeper sees the new
+    // value before it sleeps, or this side sees what it wants.
+    value_.store(value);
+    const size_t wanted = wanted_.load();
+    if (wanted == 0 || value < wanted) return;
+    { const std::lock_guard<std::mutex> lock(mutex_); }  // the sleeper is inside wait() now
+    reached_.notify_one();
   }
 
-  size_t Get() {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    return value_;
-  }
+  size_t Get() const { return value_.load(std::memory_order_acquire); }
 
   // Waits until the value is at least `atLeast` (> 0) and returns it; kGaveUp passes every wait.
   size_t WaitFor(size_t atLeast) {
+    if (const size_t value = SpinFor(atLeast); value >= atLeast) return value;
     std::unique_lock<std::mutex> lock(mutex_);
-    wanted_ = atLeast;
-    reached_.wait(lock, [&] { return value_ >= atLeast; });
-    wanted_ = 0;
-    return value_;
+    wanted_.store(atLeast);
+    reached_.wait(lock, [&] { return value_.load() >= atLeast; });
+    wanted_.store(0);
+    return value_.load();
   }
 
 private:
+  static constexpr auto kSpinFor = std::chrono::microseconds(20);
+  static constexpr int kPausesPerClockLook = 32;
+
+  size_t SpinFor(size_t atLeast) const {
+    const auto until = std::chrono::steady_clock::now() + kSpinFor;
+    for (;;) {
+      for (int i = 0; i < kPausesPerClockLook; ++i) {
+        const size_t value = value_.load(std::memory_order_acquire);
+        if (value >= atLeast) return value;
+        Pause();
+      }
+      if (std::chrono::steady_clock::now() >= until) return value_.load(std::memory_order_acquire);
+    }
+  }
+
+  static void Pause() {
+#ifdef __SSE2__
+    _mm_pause();
+#else
+    std::this_thread::yield();
+#endif
+  }
+
   std::mutex mutex_;
   std::condition_variable reached_;
-  size_t value_ = 0;
-  size_t wanted_ = 0;  // 0 while nobody waits
+  std::atomic<size_t> value_{0};
+  std::atomic<size_t> wanted_{0};  // 0 while nobody sleeps
 };
 
 ZSTD_DCtx* ThreadDecoder() {
