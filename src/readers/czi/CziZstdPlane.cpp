@@ -25,7 +25,7 @@ namespace orbelin {
 namespace {
 
 constexpr size_t kReadStep = size_t{256} << 10;         // compressed bytes the helper reads at a time
-constexpr size_t kInterleaveStep = size_t{256} << 10;   // decoded bytes the helper waits for before it interleaves
+constexpr size_t kInterleaveChunk = size_t{64} << 10;  // hi-lo samples interleaved by one side at a time
 constexpr size_t kGaveUp = SIZE_MAX;                    // progress of a side that stopped early
 
 // How far one side has come, for the other to wait on. A waiter first spins
@@ -172,6 +172,9 @@ public:
       helper.join();
       throw;
     }
+    // Whatever the helper has not yet taken is interleaved here rather than
+    // waited for: on a busy machine the helper may be far behind.
+    if (packed_ && samplesReady_.WaitFor(1) != kGaveUp) InterleaveChunks();
     helper.join();
     if (helperFailed_) RaiseError<ESciImageReaderError>("zstd: out of memory");
   }
@@ -182,16 +185,22 @@ private:
 
   void HelperPart(size_t readFrom) noexcept {
     if (storedSoFar_.Get() != kGaveUp) ReadStored(readFrom, storedBytes_);
-    if (!packed_ || storedSoFar_.Get() == kGaveUp) return;
+    if (!packed_) return;
+    if (storedSoFar_.Get() == kGaveUp) {
+      samplesReady_.Set(kGaveUp);
+      return;
+    }
     // Clearing the samples here costs the decoder nothing: it has all the low
     // bytes to decode before the first sample is complete.
     try {
       PrepareSamples();
     } catch (...) {
       helperFailed_ = true;
+      samplesReady_.Set(kGaveUp);
       return;
     }
-    InterleaveBehindDecoder();
+    samplesReady_.Set(1);
+    InterleaveChunks();
   }
 
   // Reads [from, upTo) of the stored bytes; `from` is where an earlier call stopped.
@@ -239,14 +248,15 @@ private:
       Interleave(produced);
   }
 
-  // Follows the decoder a step of output at a time, once the low bytes are all there.
-  void InterleaveBehindDecoder() noexcept {
+  // Takes chunks of samples in turn with the other side and interleaves each
+  // once the decoder is past it: the helper follows the decoder, and the
+  // decoder, once done, finishes what the helper has not taken.
+  void InterleaveChunks() noexcept {
     const size_t samples = decodedBytes_ / 2;
-    for (size_t seen = 0; interleaved_ < samples;) {
-      const size_t want = std::min(decodedBytes_, std::max(seen, samples) + kInterleaveStep);
-      seen = decodedSoFar_.WaitFor(want);
-      if (seen == kGaveUp) return;
-      Interleave(seen);
+    for (size_t from; (from = nextChunk_.fetch_add(kInterleaveChunk)) < samples;) {
+      const size_t upTo = std::min(from + kInterleaveChunk, samples);
+      if (decodedSoFar_.WaitFor(samples + upTo) == kGaveUp) return;
+      InterleaveIntoMemory(packed_ + from, packed_ + samples + from, upTo - from, words_.data() + from);
     }
   }
 
@@ -271,9 +281,11 @@ private:
   TWordDynArray& words_;
   bool withHelper_ = false;
   bool helperFailed_ = false;  // the helper could not allocate the samples
-  size_t interleaved_ = 0;     // hi-lo samples complete in words_
+  size_t interleaved_ = 0;     // hi-lo samples complete in words_ when decoding alone
+  std::atomic<size_t> nextChunk_{0};  // first hi-lo sample no side has taken yet
   TProgress storedSoFar_;
   TProgress decodedSoFar_;
+  TProgress samplesReady_;  // 1 once the helper has sized words_, kGaveUp when it will not
 };
 
 }  // namespace
