@@ -250,12 +250,15 @@ private:
 
   // Takes chunks of samples in turn with the other side and interleaves each
   // once the decoder is past it: the helper follows the decoder, and the
-  // decoder, once done, finishes what the helper has not taken.
+  // decoder, once done, finishes what the helper has not taken. A chunk is
+  // taken only once it is decoded, so the decoder never waits on a chunk the
+  // helper took and then slept or was preempted over.
   void InterleaveChunks() noexcept {
     const size_t samples = decodedBytes_ / 2;
-    for (size_t from; (from = nextChunk_.fetch_add(kInterleaveChunk)) < samples;) {
+    for (size_t from = nextChunk_.load(); from < samples; from = nextChunk_.load()) {
       const size_t upTo = std::min(from + kInterleaveChunk, samples);
       if (decodedSoFar_.WaitFor(samples + upTo) == kGaveUp) return;
+      if (!nextChunk_.compare_exchange_strong(from, upTo)) continue;  // the other side took it
       InterleaveIntoMemory(packed_ + from, packed_ + samples + from, upTo - from, words_.data() + from);
     }
   }
