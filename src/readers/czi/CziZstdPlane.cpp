@@ -24,12 +24,12 @@ namespace orbelin {
 
 namespace {
 
-constexpr size_t kReadStep = size_t{256} << 10;         // compressed bytes the helper reads at a time
+constexpr size_t kReadStep = size_t{256} << 10;        // compressed bytes the helper reads at a time
 constexpr size_t kInterleaveChunk = size_t{64} << 10;  // hi-lo samples interleaved by one side at a time
-constexpr size_t kGaveUp = SIZE_MAX;                    // progress of a side that stopped early
+constexpr size_t kGaveUp = SIZE_MAX;                   // progress of a side that stopped early
 
 // How far one side has come, for the other to wait on. A waiter first spins
-// for a few microseconds, which covers most waits between blocks, and only
+// for a few microseconds, which covers the short waits between blocks, and only
 // then sleeps, naming the value it needs: a sleeper is woken once, when that
 // value is there, and a setter touches neither the mutex nor the kernel while
 // nobody sleeps. Waking through the kernel for every block would cost the
@@ -283,8 +283,8 @@ private:
   const size_t decodedBytes_;
   TWordDynArray& words_;
   bool withHelper_ = false;
-  bool helperFailed_ = false;  // the helper could not allocate the samples
-  size_t interleaved_ = 0;     // hi-lo samples complete in words_ when decoding alone
+  bool helperFailed_ = false;         // the helper could not allocate the samples
+  size_t interleaved_ = 0;            // hi-lo samples complete in words_ when decoding alone
   std::atomic<size_t> nextChunk_{0};  // first hi-lo sample no side has taken yet
   TProgress storedSoFar_;
   TProgress decodedSoFar_;
