@@ -24,9 +24,9 @@ namespace orbelin {
 
 namespace {
 
-constexpr size_t kReadStep = size_t{256} << 10;        // compressed bytes the helper reads at a time
-constexpr size_t kInterleaveChunk = size_t{64} << 10;  // hi-lo samples interleaved by one side at a time
-constexpr size_t kGaveUp = SIZE_MAX;                   // progress of a side that stopped early
+constexpr size_t kReadStep = size_t{256} << 10;         // compressed bytes the helper reads at a time
+constexpr size_t kInterleaveChunk = size_t{128} << 10;  // hi-lo samples interleaved by one side at a time
+constexpr size_t kGaveUp = SIZE_MAX;                    // progress of a side that stopped early
 
 // How far one side has come, for the other to wait on. A waiter first spins
 // for a few microseconds, which covers the short waits between blocks, and only
@@ -59,7 +59,7 @@ public:
   }
 
 private:
-  static constexpr auto kSpinFor = std::chrono::microseconds(20);
+  static constexpr auto kSpinFor = std::chrono::microseconds(3);
   static constexpr int kPausesPerClockLook = 32;
 
   size_t SpinFor(size_t atLeast) const {
