@@ -8,6 +8,8 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -23,44 +25,67 @@ namespace orbelin {
 namespace {
 
 constexpr size_t kReadStep = size_t{256} << 10;         // compressed bytes the helper reads at a time
-constexpr size_t kInterleaveStep = size_t{256} << 10;   // decoded bytes the helper waits for before it interleaves
+constexpr size_t kInterleaveChunk = size_t{128} << 10;  // hi-lo samples interleaved by one side at a time
 constexpr size_t kGaveUp = SIZE_MAX;                    // progress of a side that stopped early
 
-// How far one side has come, for the other to wait on without spinning. The
-// waiting side names the value it needs, and is woken only once it is there:
-// a wake-up through the kernel for every block would cost the decoder more
-// than the helper saves it.
+// How far one side has come, for the other to wait on. A waiter first spins
+// for a few microseconds, which covers the short waits between blocks, and only
+// then sleeps, naming the value it needs: a sleeper is woken once, when that
+// value is there, and a setter touches neither the mutex nor the kernel while
+// nobody sleeps. Waking through the kernel for every block would cost the
+// decoder more than the helper saves it.
 class TProgress {
 public:
   void Set(size_t value) {
-    bool wake;
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      value_ = value;
-      wake = wanted_ != 0 && value >= wanted_;
-    }
-    if (wake) reached_.notify_one();
+    // Sequentially consistent on both sides: either the sleeper sees the new
+    // value before it sleeps, or this side sees what it wants.
+    value_.store(value);
+    const size_t wanted = wanted_.load();
+    if (wanted == 0 || value < wanted) return;
+    { const std::lock_guard<std::mutex> lock(mutex_); }  // the sleeper is inside wait() now
+    reached_.notify_one();
   }
 
-  size_t Get() {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    return value_;
-  }
+  size_t Get() const { return value_.load(std::memory_order_acquire); }
 
   // Waits until the value is at least `atLeast` (> 0) and returns it; kGaveUp passes every wait.
   size_t WaitFor(size_t atLeast) {
+    if (const size_t value = SpinFor(atLeast); value >= atLeast) return value;
     std::unique_lock<std::mutex> lock(mutex_);
-    wanted_ = atLeast;
-    reached_.wait(lock, [&] { return value_ >= atLeast; });
-    wanted_ = 0;
-    return value_;
+    wanted_.store(atLeast);
+    reached_.wait(lock, [&] { return value_.load() >= atLeast; });
+    wanted_.store(0);
+    return value_.load();
   }
 
 private:
+  static constexpr auto kSpinFor = std::chrono::microseconds(3);
+  static constexpr int kPausesPerClockLook = 32;
+
+  size_t SpinFor(size_t atLeast) const {
+    const auto until = std::chrono::steady_clock::now() + kSpinFor;
+    for (;;) {
+      for (int i = 0; i < kPausesPerClockLook; ++i) {
+        const size_t value = value_.load(std::memory_order_acquire);
+        if (value >= atLeast) return value;
+        Pause();
+      }
+      if (std::chrono::steady_clock::now() >= until) return value_.load(std::memory_order_acquire);
+    }
+  }
+
+  static void Pause() {
+#ifdef __SSE2__
+    _mm_pause();
+#else
+    std::this_thread::yield();
+#endif
+  }
+
   std::mutex mutex_;
   std::condition_variable reached_;
-  size_t value_ = 0;
-  size_t wanted_ = 0;  // 0 while nobody waits
+  std::atomic<size_t> value_{0};
+  std::atomic<size_t> wanted_{0};  // 0 while nobody sleeps
 };
 
 ZSTD_DCtx* ThreadDecoder() {
@@ -147,6 +172,9 @@ public:
       helper.join();
       throw;
     }
+    // Whatever the helper has not yet taken is interleaved here rather than
+    // waited for: on a busy machine the helper may be far behind.
+    if (packed_ && samplesReady_.WaitFor(1) != kGaveUp) InterleaveChunks();
     helper.join();
     if (helperFailed_) RaiseError<ESciImageReaderError>("zstd: out of memory");
   }
@@ -157,16 +185,22 @@ private:
 
   void HelperPart(size_t readFrom) noexcept {
     if (storedSoFar_.Get() != kGaveUp) ReadStored(readFrom, storedBytes_);
-    if (!packed_ || storedSoFar_.Get() == kGaveUp) return;
+    if (!packed_) return;
+    if (storedSoFar_.Get() == kGaveUp) {
+      samplesReady_.Set(kGaveUp);
+      return;
+    }
     // Clearing the samples here costs the decoder nothing: it has all the low
     // bytes to decode before the first sample is complete.
     try {
       PrepareSamples();
     } catch (...) {
       helperFailed_ = true;
+      samplesReady_.Set(kGaveUp);
       return;
     }
-    InterleaveBehindDecoder();
+    samplesReady_.Set(1);
+    InterleaveChunks();
   }
 
   // Reads [from, upTo) of the stored bytes; `from` is where an earlier call stopped.
@@ -214,14 +248,18 @@ private:
       Interleave(produced);
   }
 
-  // Follows the decoder a step of output at a time, once the low bytes are all there.
-  void InterleaveBehindDecoder() noexcept {
+  // Takes chunks of samples in turn with the other side and interleaves each
+  // once the decoder is past it: the helper follows the decoder, and the
+  // decoder, once done, finishes what the helper has not taken. A chunk is
+  // taken only once it is decoded, so the decoder never waits on a chunk the
+  // helper took and then slept or was preempted over.
+  void InterleaveChunks() noexcept {
     const size_t samples = decodedBytes_ / 2;
-    for (size_t seen = 0; interleaved_ < samples;) {
-      const size_t want = std::min(decodedBytes_, std::max(seen, samples) + kInterleaveStep);
-      seen = decodedSoFar_.WaitFor(want);
-      if (seen == kGaveUp) return;
-      Interleave(seen);
+    for (size_t from = nextChunk_.load(); from < samples; from = nextChunk_.load()) {
+      const size_t upTo = std::min(from + kInterleaveChunk, samples);
+      if (decodedSoFar_.WaitFor(samples + upTo) == kGaveUp) return;
+      if (!nextChunk_.compare_exchange_strong(from, upTo)) continue;  // the other side took it
+      InterleaveIntoMemory(packed_ + from, packed_ + samples + from, upTo - from, words_.data() + from);
     }
   }
 
@@ -245,10 +283,12 @@ private:
   const size_t decodedBytes_;
   TWordDynArray& words_;
   bool withHelper_ = false;
-  bool helperFailed_ = false;  // the helper could not allocate the samples
-  size_t interleaved_ = 0;     // hi-lo samples complete in words_
+  bool helperFailed_ = false;         // the helper could not allocate the samples
+  size_t interleaved_ = 0;            // hi-lo samples complete in words_ when decoding alone
+  std::atomic<size_t> nextChunk_{0};  // first hi-lo sample no side has taken yet
   TProgress storedSoFar_;
   TProgress decodedSoFar_;
+  TProgress samplesReady_;  // 1 once the helper has sized words_, kGaveUp when it will not
 };
 
 }  // namespace
