@@ -103,6 +103,13 @@ TEST_F(CziMosaic, TilesLandInTheirPlacesLaterTilesWinAndGapsStayZero) {
   const std::vector<TTile> square = {MakeTile(-10, -5, 6, 4, 1), MakeTile(-6, -5, 6, 4, 2),
                                      MakeTile(-10, -1, 6, 4, 3), MakeTile(-4, -1, 6, 3, 4)};
   const std::vector<TTile> strip = {MakeTile(7, 3, 5, 4, 5), MakeTile(7, 7, 5, 4, 6), MakeTile(7, 10, 5, 2, 7)};
+  // Tiles a frame wide enough to be read in bands of a few hundred rows when
+  // they overlap nothing: a grid with a gap below its last tile, and a pair of
+  // which the later one wins beside a tile that overlaps nothing.
+  const std::vector<TTile> wideGrid = {MakeTile(0, 0, 1024, 300, 1), MakeTile(1024, 0, 1024, 300, 2),
+                                       MakeTile(0, 300, 1024, 250, 3), MakeTile(1024, 300, 1024, 180, 4)};
+  const std::vector<TTile> wideOverlap = {MakeTile(0, 0, 1024, 300, 1), MakeTile(512, 170, 1024, 300, 2),
+                                          MakeTile(1536, 0, 512, 500, 3)};
   struct TCase {
     const char* name;
     const std::vector<TTile>& tiles;
@@ -111,6 +118,7 @@ TEST_F(CziMosaic, TilesLandInTheirPlacesLaterTilesWinAndGapsStayZero) {
   const TCase cases[] = {
       {"plain 16-bit", square, 1, 0}, {"zstd 16-bit", square, 1, 5}, {"plain 8-bit", square, 0, 0},
       {"strip 16-bit", strip, 1, 0},  {"strip zstd", strip, 1, 5},
+      {"wide grid", wideGrid, 1, 0},  {"wide overlap", wideOverlap, 1, 0},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);

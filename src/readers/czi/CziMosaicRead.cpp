@@ -15,6 +15,27 @@ namespace {
 // that stays in the cache, rather than through one as large as the tile.
 constexpr int64_t kRowChunkBytes = 256 * 1024;
 
+// Tiles side by side are read a band of frame rows at a time, so that the
+// frame fills in the order of its addresses while the band stays in the cache:
+// filling one tile's rows, a frame row apart, writes memory at a stride that
+// defeats the processor's prefetching and reads as much as a third slower.
+constexpr int64_t kFrameBandBytes = 1024 * 1024;
+
+int64_t FrameRight(const TCziTile& t) { return int64_t{t.X} + (int64_t{t.Width} + t.Step - 1) / t.Step; }
+int64_t FrameBottom(const TCziTile& t) { return int64_t{t.Y} + (int64_t{t.Height} + t.Step - 1) / t.Step; }
+
+// True when tile `t` shares no frame pixel with any other tile, so the order
+// it is laid down in cannot matter.
+bool OverlapsNoOther(std::span<const TCziTile> tiles, size_t t) {
+  const TCziTile& a = tiles[t];
+  for (size_t u = 0; u < tiles.size(); ++u) {
+    const TCziTile& b = tiles[u];
+    if (u != t && a.X < FrameRight(b) && b.X < FrameRight(a) && a.Y < FrameBottom(b) && b.Y < FrameBottom(a))
+      return false;
+  }
+  return true;
+}
+
 int StoredPixelBytes(const TCziPixelTypeInfo& type) {
   return (type.PixelType == ptComplex ? 8 : PixelTypeBytes(type.PixelType)) * type.Components;
 }
@@ -47,9 +68,37 @@ bool TZeissCziReader::ComposeMosaic(int index, TStream& stream, uint8_t* frame, 
   }
   if (!CziTilesCoverFrame(tiles, width, height)) std::memset(frame, 0, frameRow * static_cast<size_t>(height));
 
+  // Plain tiles of whole rows within the frame that overlap no other tile go
+  // in band by band; the rest follow in their order, later tiles over earlier ones.
+  std::vector<uint8_t> banded(tiles.size(), 0);
+  if (tiles.size() <= 64)
+    for (size_t t = 0; t < tiles.size(); ++t) {
+      const TCziTile& tile = tiles[t];
+      banded[t] = planeStarts[t] >= 0 && tile.X >= 0 && int64_t{tile.X} + tile.Width <= width && tile.Y < height &&
+                  FrameBottom(tile) > 0 && OverlapsNoOther(tiles, t);
+    }
+  const int64_t bandRows = std::max<int64_t>(1, kFrameBandBytes / static_cast<int64_t>(frameRow));
+  if (std::find(banded.begin(), banded.end(), 1) != banded.end())
+    for (int64_t band = 0; band < height; band += bandRows)
+      for (size_t t = 0; t < tiles.size(); ++t) {
+        if (!banded[t]) continue;
+        const TCziTile& tile = tiles[t];
+        const int64_t tileRow = int64_t{tile.Width} * pixelBytes;
+        // Rows of the tile that fall in this band and in the frame.
+        const int64_t from = std::max<int64_t>({band, int64_t{tile.Y}, 0});
+        const int64_t to = std::min<int64_t>({band + bandRows, FrameBottom(tile), int64_t{height}});
+        if (from >= to) continue;
+        if (!stream.ReadRowsAt(planeStarts[t] + (from - tile.Y) * tileRow, static_cast<size_t>(tileRow),
+                               static_cast<size_t>(to - from),
+                               frame + static_cast<size_t>(from) * frameRow + static_cast<size_t>(tile.X) * pixelBytes,
+                               frameRow))
+          return false;
+      }
+
   TByteDynArray scratch;
   for (size_t t = 0; t < tiles.size(); ++t) {
     const TCziTile& tile = tiles[t];
+    if (banded[t]) continue;
     if (planeStarts[t] < 0) {
       if (!ReadPlaneBytes(stream, tile.Entry, tile.Plane, tile.Width, tile.Height, scratch)) return false;
       PasteCziTile(scratch.data(), tile, pixelBytes, frame, width, height);
