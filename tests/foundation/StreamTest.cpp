@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/Exceptions.h"
+#include "foundation/MappedFileStream.h"
 #include "foundation/Stream.h"
 #include "support/TestSupport.h"
 
@@ -61,7 +62,27 @@ TEST(Stream, FileStreamReadsAndRefusesMissingFiles) {
   EXPECT_THROW(OpenFileRead(dir.File("missing.bin")), EInOutError);
 }
 
-TEST(Stream, RowsLandStrideApartFromFilesAndMemoryAlike) {
+TEST(Stream, MappedFileReadsWithinItsSizeAndFallsBackWhenItCannotMap) {
+  test::TempDir dir;
+  test::WriteFile(dir.File("a.bin"), {1, 0, 0, 0, 2});
+  test::WriteFile(dir.File("empty.bin"), {});
+  auto stream = OpenMappedFileRead(dir.File("a.bin"));
+  ASSERT_NE(dynamic_cast<TMappedFileStream*>(stream.get()), nullptr);
+  EXPECT_EQ(stream->Size(), 5);
+  EXPECT_EQ(ReadInt32(*stream), 1);
+  uint8_t tail[4] = {};
+  EXPECT_EQ(stream->ReadAt(3, tail, sizeof tail), 2u);
+  EXPECT_EQ(tail[1], 2);
+  EXPECT_EQ(stream->ReadAt(5, tail, 1), 0u);
+  EXPECT_EQ(stream->ReadAt(-1, tail, 1), 0u);
+  // An empty file cannot be mapped: it is read as a plain file.
+  auto empty = OpenMappedFileRead(dir.File("empty.bin"));
+  EXPECT_EQ(dynamic_cast<TMappedFileStream*>(empty.get()), nullptr);
+  EXPECT_EQ(empty->Size(), 0);
+  EXPECT_THROW(OpenMappedFileRead(dir.File("missing.bin")), EInOutError);
+}
+
+TEST(Stream, RowsLandStrideApartFromFilesMappingsAndMemoryAlike) {
   // More rows than one system call takes, each of 3 bytes, into rows 5 bytes apart.
   constexpr size_t kRows = 1100, kRow = 3, kStride = 5;
   std::vector<uint8_t> bytes(kRows * kRow + 7);
@@ -69,8 +90,9 @@ TEST(Stream, RowsLandStrideApartFromFilesAndMemoryAlike) {
   test::TempDir dir;
   test::WriteFile(dir.File("rows.bin"), bytes);
   TFileStream file(dir.File("rows.bin"));
+  TMappedFileStream mapped(dir.File("rows.bin"));
   TMemoryStream memory(bytes);
-  for (const TStream* stream : {static_cast<const TStream*>(&file), static_cast<const TStream*>(&memory)}) {
+  for (const TStream* stream : std::initializer_list<const TStream*>{&file, &mapped, &memory}) {
     std::vector<uint8_t> dest(kRows * kStride, 0xEE);
     ASSERT_TRUE(stream->ReadRowsAt(7, kRow, kRows, dest.data(), kStride));
     for (size_t r = 0; r < kRows; ++r) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "foundation/Logger.h"
+#include "foundation/MappedFileStream.h"
 #include "readers/czi/CziDecode.h"
 #include "readers/czi/ZeissCziReader.h"
 
@@ -144,7 +145,9 @@ TSciImageReader::TDirectRead TZeissCziReader::ReadMosaicDirect(int index, TWordD
   if (tiles.empty() || samples <= 0 || samples * 2 > kCziMaxSubblockBytes) return dtFailed;
   try {
     const TImageInfo& info = ImageInfos()[static_cast<size_t>(index)];
-    auto stream = OpenFileRead(info.FileName.empty() ? FileName() : info.FileName);
+    // Mapped: the tiles' rows land a frame row apart, which the program's own
+    // copy does faster than the kernel's read.
+    auto stream = OpenMappedFileRead(info.FileName.empty() ? FileName() : info.FileName);
     // Composed into a plane of the frame's size: a missing tile is noticed
     // before the first row is written, so the plane keeps its samples then.
     TWordDynArray previous;

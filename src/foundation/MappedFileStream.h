@@ -1,0 +1,38 @@
+#pragma once
+// A read-only file seen through a memory mapping. Reading the page cache this
+// way copies with the program's own vector copy instead of the kernel's, which
+// on scattered destinations (tile rows laid into a wider frame) is about a
+// third faster than a read system call per batch of rows.
+//
+// The size is taken when the file is opened and reads never go past it; a
+// file that another program cuts short while it is mapped would still end the
+// process with SIGBUS, so callers keep a mapping only for the length of one read.
+#include <memory>
+#include <string>
+
+#include "foundation/Stream.h"
+
+namespace orbelin {
+
+class TMappedFileStream final : public TStream {
+public:
+  // Raises EInOutError when the file cannot be opened or mapped.
+  explicit TMappedFileStream(const std::string& fileName);
+  ~TMappedFileStream() override;
+  TMappedFileStream(const TMappedFileStream&) = delete;
+  TMappedFileStream& operator=(const TMappedFileStream&) = delete;
+
+  int64_t Size() const override { return size_; }
+  size_t ReadAt(int64_t offset, void* buffer, size_t count) const override;
+  bool ReadRowsAt(int64_t offset, size_t rowBytes, size_t rows, uint8_t* dest, size_t destStride) const override;
+
+private:
+  const uint8_t* bytes_ = nullptr;
+  int64_t size_ = 0;
+};
+
+// The mapped stream when the file can be mapped, otherwise (an empty file, a
+// system without room for the mapping) a plain file stream.
+std::unique_ptr<TStream> OpenMappedFileRead(const std::string& fileName);
+
+}  // namespace orbelin
