@@ -137,6 +137,7 @@ int RunAnalyse(const TArguments& arguments) {
     }
   }
   const std::unique_ptr<TDocument> document = CreateProgramDocument(formats);
+  document->SetDrawsPicture(false);  // measured, never shown
   TWarningPrinter warnings(*document);
   document->OpenFiles(options.files);
 

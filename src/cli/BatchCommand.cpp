@@ -64,6 +64,7 @@ int AnalyseImage(const TBatchInput& input, TBatchTable& table) {
     RaiseErrorFmt<EInOutError>("not a readable image (%s)", problem.c_str());
   // A document per image: memory holds one image set at a time.
   const std::unique_ptr<TDocument> document = CreateProgramDocument(formats);
+  document->SetDrawsPicture(false);  // measured, never shown
   TWarningPrinter warnings(*document);
   document->OpenFiles({input.Image});
   document->RestoreCells(ReadCellsFile(input.Sidecar), input.Sidecar);

@@ -138,7 +138,7 @@ void TDocument::RenderComposite() {
   TOperation operation(*this);
   displayRedrawPending_ = false;
   maskMessage_.clear();
-  if (IsOpen() && CurrentFrame() >= 0) {
+  if (IsOpen() && CurrentFrame() >= 0 && drawsPicture_) {
     // The mask planes are what the analysis found; bring them up to date first.
     if (ShowMask()) AnalyseFrame(CurrentFrame(), false);
     const TCompositeResult result = ComposeFrame(set_, picture_);

@@ -168,6 +168,9 @@ public:
   //          qsizetype(picture.RowBytes()), QImage::Format_BGR888)
   // Empty (0 × 0) while no image is open.
   const TBgrImage& Picture() const { return picture_; }
+  // A document nobody looks at (the command line's analysis) draws no
+  // picture: Picture() stays empty, every number is the same. Drawn by default.
+  void SetDrawsPicture(bool draws) { drawsPicture_ = draws; }
   // In mask mode on a frame without cells: the text to draw centred on the
   // black picture, "Position %d" + '\n' + kNoCellSelectedText; else empty.
   const std::string& MaskMessage() const { return maskMessage_; }
@@ -400,6 +403,7 @@ private:
   std::vector<TChannelDisplay> displays_;
 
   TBgrImage picture_;
+  bool drawsPicture_ = true;
   std::string maskMessage_;
   int64_t renderCount_ = 0;
 

@@ -54,6 +54,19 @@ TEST_F(Document, OpeningNotifiesOnceEachInOrderAfterTheWork) {
   EXPECT_EQ(document.PixelReadout({0, 0}), "");
 }
 
+TEST_F(Document, ADocumentThatDrawsNoPictureOpensAndNotifiesAlike) {
+  document.SetDrawsPicture(false);
+  document.OpenFiles({AddCells("cells.czi", 2)});
+  EXPECT_EQ(observer.Take(),
+            (Strings{"busy", "idle", "images", "channels", "frame 0", "cells", "display", "composite", "repaint"}));
+  EXPECT_EQ(document.Picture().Width, 0);
+  EXPECT_EQ(document.SizeText(), "40 × 30");
+  EXPECT_EQ(document.PixelReadout({0, 0}), "(0, 0) DAPI = 100; EGFP = 200; mCherry = 300");
+  EXPECT_TRUE(document.GoToFrame(1));
+  EXPECT_EQ(document.Picture().Pixels.size(), 0u);
+  EXPECT_EQ(document.PixelReadout({0, 0}), "(0, 0) DAPI = 101; EGFP = 200; mCherry = 300");
+}
+
 TEST_F(Document, DisplayBracketRendersOnceAtItsOuterEnd) {
   document.OpenFiles({AddCells("cells.czi", 1)});
   observer.Take();
