@@ -4,8 +4,8 @@
 #include <exception>
 
 #include "cli/Commands.h"
-#include "readers/common/CommonFormatReader.h"
-#include "readers/common/CommonFormatRegistration.h"
+#include "cli/PictureReaderLoading.h"
+#include "readers/common/PictureReaderModule.h"
 
 namespace {
 
@@ -41,8 +41,7 @@ void PrintUsage(std::FILE* out) {
 
 int main(int argc, char* argv[]) {
   // As in the application: every reader registered, the frames of an animated picture are positions.
-  orbelin::SetCommonFormatFrameDimension(orbelin::fdPositions);
-  orbelin::RegisterCommonFormatReader();
+  orbelin::cli::RegisterReadersLoadingPicturesLater(orbelin::fdPositions);
 
   if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
     PrintUsage(argc < 2 ? stderr : stdout);

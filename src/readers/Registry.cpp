@@ -40,6 +40,20 @@ void RegisterReaderClasses() {
 
 void SetFallbackReaderClass(const TReaderClass* readerClass) { fallbackClass.store(readerClass); }
 
+void RegisterPictureReaderClass(const TReaderClass& readerClass) {
+  static std::once_flag once;
+  std::call_once(once, [&readerClass] {
+    RegisterReaderClasses();
+    RegisterReaderClass(readerClass, "GIF image", "gif");
+    RegisterReaderClass(readerClass, "PNG image", "png");
+    RegisterReaderClass(readerClass, "Bitmap image", "bmp");
+    RegisterReaderClass(readerClass, "JPEG images", "jpg;jpeg;jpe;jif;jiff");
+    RegisterReaderClass(readerClass, "Windows metafile", "wmf;emf");
+    RegisterReaderClass(readerClass, "Icon image", "ico");
+    SetFallbackReaderClass(&readerClass);
+  });
+}
+
 const TReaderClass* ReaderClassForFile(const std::string& fileName) {
   RegisterReaderClasses();
   std::string extension = std::filesystem::path(fileName).extension().string();

@@ -14,6 +14,10 @@ void RegisterReaderClasses();
 // The class asked, through its CanRead, about files whose extension no class
 // claims (the common pictures); nullptr for none.
 void SetFallbackReaderClass(const TReaderClass* readerClass);
+// Registers the common-picture reader, which lives outside this library
+// because it decodes through Qt: with the picture extensions, and as the
+// fallback. The first call registers every reader class; later calls do nothing.
+void RegisterPictureReaderClass(const TReaderClass& readerClass);
 // The class registered for the file's extension (case ignored), else the
 // fallback class when it can read the file, else nullptr.
 const TReaderClass* ReaderClassForFile(const std::string& fileName);

@@ -2,6 +2,7 @@
 
 #include <QImage>
 
+#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -61,6 +62,24 @@ TEST(CliInfo, DescribesPicturesThroughTheirReader) {
   const std::string message = broken + ": Invalid format. Cannot open file (" + broken + "). (Cannot load picture.)\n";
   ASSERT_GE(failed.err.size(), message.size());
   EXPECT_EQ(failed.err.substr(failed.err.size() - message.size()), message);
+}
+
+// Qt's graphics libraries take longer to load than a small image to analyse:
+// the picture reader, and Qt with it, is loaded only to read a picture.
+TEST(CliInfo, LoadsQtOnlyToReadAPicture) {
+  test::TempDir dir;
+  const std::string tiff = dir.File("grey.tif");
+  test::WriteFile(tiff, fixtures::WriteTiff({}, 2, 1, {{1, 2}}));
+  const std::string png = WriteRedGreenPng(dir);
+  ASSERT_EQ(setenv("LD_DEBUG", "files", 1), 0);  // the loader names every library it loads on stderr
+  const TRun grey = RunCli(dir, "info " + Quoted(tiff));
+  const TRun picture = RunCli(dir, "info " + Quoted(png));
+  unsetenv("LD_DEBUG");
+  EXPECT_EQ(grey.status, 0) << grey.err;
+  EXPECT_EQ(grey.err.find("libQt6"), std::string::npos);
+  EXPECT_EQ(picture.status, 0) << picture.err;
+  EXPECT_NE(picture.err.find("orbelin-pictures.so"), std::string::npos);
+  EXPECT_NE(picture.err.find("libQt6Gui"), std::string::npos);
 }
 
 TEST(CliInfo, JsonListsEveryFile) {

@@ -132,9 +132,7 @@ TCommonFormatReader::~TCommonFormatReader() {
   }
 }
 
-int TCommonFormatReader::CanRead(const std::string& fileName) {
-  return RecognisePictureFile(fileName) == TPictureFormat::pfUnknown ? 0 : kCanReadCertain;
-}
+int TCommonFormatReader::CanRead(const std::string& fileName) { return CanReadPicture(fileName); }
 
 void TCommonFormatReader::Close() {
   TSciImageReader::Close();

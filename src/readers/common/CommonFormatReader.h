@@ -11,16 +11,10 @@
 #include <string>
 
 #include "readers/common/PictureFormat.h"
+#include "readers/common/PictureReaderModule.h"
 #include "readers/framework/SciImageReader.h"
 
 namespace orbelin {
-
-// What the frames of an animated picture become.
-enum TFrameDimension : uint8_t {
-  fdTimePoints = 0,
-  fdPositions = 1,
-  fdPlanes = 2,
-};
 
 // The process-wide frame dimension setting; values outside the enumeration count as positions.
 void SetCommonFormatFrameDimension(uint8_t dimension);

@@ -1,7 +1,5 @@
 #include "readers/common/CommonFormatRegistration.h"
 
-#include <mutex>
-
 #include "readers/Registry.h"
 #include "readers/common/CommonFormatReader.h"
 
@@ -14,19 +12,6 @@ const TReaderClass& CommonFormatReaderClass() {
   return readerClass;
 }
 
-void RegisterCommonFormatReader() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    RegisterReaderClasses();
-    const TReaderClass& readerClass = CommonFormatReaderClass();
-    RegisterReaderClass(readerClass, "GIF image", "gif");
-    RegisterReaderClass(readerClass, "PNG image", "png");
-    RegisterReaderClass(readerClass, "Bitmap image", "bmp");
-    RegisterReaderClass(readerClass, "JPEG images", "jpg;jpeg;jpe;jif;jiff");
-    RegisterReaderClass(readerClass, "Windows metafile", "wmf;emf");
-    RegisterReaderClass(readerClass, "Icon image", "ico");
-    SetFallbackReaderClass(&readerClass);
-  });
-}
+void RegisterCommonFormatReader() { RegisterPictureReaderClass(CommonFormatReaderClass()); }
 
 }  // namespace orbelin

@@ -2,6 +2,7 @@
 
 #include "foundation/Exceptions.h"
 #include "foundation/Stream.h"
+#include "readers/framework/SciImageReader.h"
 
 namespace orbelin {
 
@@ -28,6 +29,10 @@ TPictureFormat RecognisePictureFile(const std::string& fileName) {
   } catch (const Exception&) {
     return TPictureFormat::pfUnknown;
   }
+}
+
+int CanReadPicture(const std::string& fileName) {
+  return RecognisePictureFile(fileName) == TPictureFormat::pfUnknown ? 0 : kCanReadCertain;
 }
 
 }  // namespace orbelin

@@ -24,5 +24,8 @@ constexpr size_t kPictureSignatureMinimum = 8;
 TPictureFormat RecognisePicture(const uint8_t* head, size_t size);
 // The format of a file on disk; pfUnknown when it cannot be read.
 TPictureFormat RecognisePictureFile(const std::string& fileName);
+// The common-picture reader's probe: kCanReadCertain when the first bytes
+// name a picture format, else 0.
+int CanReadPicture(const std::string& fileName);
 
 }  // namespace orbelin
