@@ -1,5 +1,8 @@
 #include "foundation/PlaneBuffers.h"
 
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <utility>
 
 namespace orbelin {
@@ -10,6 +13,29 @@ size_t BytesOf(const TWordDynArray& plane) { return plane.capacity() * sizeof(ui
 
 }  // namespace
 
+void ResizePlane(TWordDynArray& plane, size_t n) {
+  constexpr size_t kPage = 4096;
+  if (n <= plane.capacity() || n * sizeof(uint16_t) < 64 * kPage) {
+    plane.resize(n);
+    return;
+  }
+  TWordDynArray grown;
+  grown.reserve(n);
+  // Storage this large mostly comes straight from the system, untouched: its
+  // pages are handed out in one call rather than one fault each as the
+  // samples are first written. Pages already in use keep their bytes; a
+  // system without the call faults them in as before.
+  const auto start = reinterpret_cast<uintptr_t>(grown.data());
+  const uintptr_t first = (start + kPage - 1) & ~uintptr_t{kPage - 1};
+  const uintptr_t last = (start + n * sizeof(uint16_t)) & ~uintptr_t{kPage - 1};
+#ifdef MADV_POPULATE_WRITE
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+#endif
+  grown.assign(plane.begin(), plane.end());
+  grown.resize(n);
+  plane.swap(grown);
+}
+
 TPlaneBuffers::TPlaneBuffers(size_t limitBytes) : limitBytes_(limitBytes) {}
 
 TPlaneBuffers& TPlaneBuffers::Shared() {
@@ -18,7 +44,7 @@ TPlaneBuffers& TPlaneBuffers::Shared() {
 }
 
 void TPlaneBuffers::Take(TWordDynArray& plane, size_t n) {
-  if (!Reuse(plane, n)) plane.resize(n);
+  if (!Reuse(plane, n)) ResizePlane(plane, n);
 }
 
 bool TPlaneBuffers::Reuse(TWordDynArray& plane, size_t n) {

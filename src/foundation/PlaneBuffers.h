@@ -13,6 +13,11 @@
 
 namespace orbelin {
 
+// plane.resize(n). Large fresh storage has its pages handed out by the system
+// in one call instead of one fault per page as it is first written, which on
+// a large field is about a tenth of an analysis.
+void ResizePlane(TWordDynArray& plane, size_t n);
+
 class TPlaneBuffers {
 public:
   // Keeps at most limitBytes of storage.

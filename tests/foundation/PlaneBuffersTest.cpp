@@ -5,6 +5,20 @@
 namespace orbelin {
 namespace {
 
+// Sizing a plane is plain resizing, whether the storage is small, reused or
+// large enough to be fetched from the system in one piece.
+TEST(PlaneBuffers, ResizePlaneKeepsTheSamplesAndZeroesTheRest) {
+  for (const size_t kept : {size_t{0}, size_t{5}, size_t{3000}})
+    for (const size_t n : {size_t{0}, size_t{4}, size_t{100}, size_t{1} << 20, (size_t{1} << 20) + 3}) {
+      TWordDynArray plane(kept);
+      for (size_t i = 0; i < kept; ++i) plane[i] = static_cast<uint16_t>(i + 1);
+      TWordDynArray expected = plane;
+      expected.resize(n);
+      ResizePlane(plane, n);
+      EXPECT_EQ(plane, expected) << kept << " samples resized to " << n;
+    }
+}
+
 TEST(PlaneBuffers, AGivenPlaneServesTheNextPlaneOfItsSize) {
   TPlaneBuffers buffers(1000);
   TWordDynArray plane(100, 7);

@@ -8,6 +8,8 @@
 #include "foundation/Stream.h"
 #include "readers/tiff/TiffSamples.h"
 
+#include "foundation/PlaneBuffers.h"
+
 namespace orbelin {
 
 namespace {
@@ -105,7 +107,7 @@ void DecodePlane(const TSampleLayout& layout, size_t n, TWordDynArray& plane, Re
       break;
     }
     case 2:
-      plane.resize(n);
+      ResizePlane(plane, n);
       readBytes(reinterpret_cast<uint8_t*>(plane.data()), n * 2);
       FinishWordSamples(plane, layout);
       break;
