@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "foundation/Exceptions.h"
@@ -42,6 +43,12 @@ bool TMappedFileStream::ReadRowsAt(int64_t offset, size_t rowBytes, size_t rows,
   if (rows == 0) return true;
   if (offset < 0 || offset > size_ || rowBytes > static_cast<size_t>(size_ - offset) / rows) return false;
   const uint8_t* from = bytes_ + offset;
+#ifdef MADV_POPULATE_READ
+  // The rows' pages are mapped in one call rather than a fault every few pages.
+  const auto start = reinterpret_cast<uintptr_t>(from) & ~uintptr_t{4095};
+  ::madvise(reinterpret_cast<void*>(start), reinterpret_cast<uintptr_t>(from) + rowBytes * rows - start,
+            MADV_POPULATE_READ);
+#endif
   for (size_t r = 0; r < rows; ++r, from += rowBytes, dest += destStride) std::memcpy(dest, from, rowBytes);
   return true;
 }
