@@ -33,7 +33,8 @@ const TLoadedModule& PictureModule() {
       if (candidate.empty()) continue;
       void* module = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
       if (module == nullptr) {
-        if (result.Problem.empty()) result.Problem = dlerror();
+        const char* why = dlerror();
+        if (result.Problem.empty()) result.Problem = why != nullptr ? why : candidate + " cannot be loaded";
         continue;
       }
       const auto entry = reinterpret_cast<TPictureReaderModuleEntry>(dlsym(module, kPictureReaderModuleEntry));

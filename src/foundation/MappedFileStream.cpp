@@ -19,9 +19,11 @@ TMappedFileStream::TMappedFileStream(const std::string& fileName) {
   if (fd < 0) RaiseErrorFmt<EInOutError>("Cannot open file \"%s\". %s", fileName.c_str(), std::strerror(errno));
   struct stat info {};
   void* mapped = MAP_FAILED;
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
+  int mapError = EINVAL;  // not a regular file with bytes to map
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
     mapped = ::mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ, MAP_SHARED, fd, 0);
-  const int mapError = errno;
+    mapError = errno;
+  }
   ::close(fd);  // the mapping keeps the file open
   if (mapped == MAP_FAILED)
     RaiseErrorFmt<EInOutError>("Cannot map file \"%s\". %s", fileName.c_str(), std::strerror(mapError));
