@@ -7,12 +7,17 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
 #include <cstring>
 
+#include "foundation/BypassingCopy.h"
 #include "foundation/Exceptions.h"
 
 namespace orbelin {
+
+namespace {
+// Runs from this size on are copied around the cache: about a core's own cache.
+constexpr size_t kBypassCacheBytes = size_t{1} << 20;
+}  // namespace
 
 TMappedFileStream::TMappedFileStream(const std::string& fileName) {
   const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
@@ -45,12 +50,10 @@ bool TMappedFileStream::ReadRowsAt(int64_t offset, size_t rowBytes, size_t rows,
   if (rows == 0) return true;
   if (offset < 0 || offset > size_ || rowBytes > static_cast<size_t>(size_ - offset) / rows) return false;
   const uint8_t* from = bytes_ + offset;
-#ifdef MADV_POPULATE_READ
-  // The rows' pages are mapped in one call rather than a fault every few pages.
-  const auto start = reinterpret_cast<uintptr_t>(from) & ~uintptr_t{4095};
-  ::madvise(reinterpret_cast<void*>(start), reinterpret_cast<uintptr_t>(from) + rowBytes * rows - start,
-            MADV_POPULATE_READ);
-#endif
+  if (rowBytes * rows >= kBypassCacheBytes) {
+    CopyRowsBypassingCache(dest, destStride, from, rowBytes, rowBytes, rows);
+    return true;
+  }
   for (size_t r = 0; r < rows; ++r, from += rowBytes, dest += destStride) std::memcpy(dest, from, rowBytes);
   return true;
 }

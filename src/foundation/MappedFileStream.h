@@ -1,8 +1,8 @@
 #pragma once
 // A read-only file seen through a memory mapping. Reading the page cache this
-// way copies with the program's own vector copy instead of the kernel's, which
-// on scattered destinations (tile rows laid into a wider frame) is markedly
-// faster than a read system call per batch of rows.
+// way, the program copies the bytes itself, and runs of rows larger than the
+// cache go around it (BypassingCopy.h): a tile laid into a wider frame is read
+// in well under the time a read system call per batch of rows takes.
 //
 // The size is taken when the file is opened and reads never go past it; a
 // file that another program cuts short while it is mapped would still end the

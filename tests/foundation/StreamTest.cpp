@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "foundation/Exceptions.h"
 #include "foundation/MappedFileStream.h"
 #include "foundation/Stream.h"
@@ -103,6 +105,23 @@ TEST(Stream, RowsLandStrideApartFromFilesMappingsAndMemoryAlike) {
     // Rows past the end of the stream are not all there.
     EXPECT_FALSE(stream->ReadRowsAt(8, kRow, kRows, dest.data(), kStride));
   }
+}
+
+TEST(Stream, AMappedFileCopiesLargeRunsAroundTheCacheAlike) {
+  // 1.5 MiB of rows, enough to be copied around the cache.
+  constexpr size_t kRows = 384, kRow = 4096 + 3, kStride = 2 * kRow + 5;
+  std::vector<uint8_t> bytes(kRows * kRow + 9);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 31 + i / 4099);
+  test::TempDir dir;
+  test::WriteFile(dir.File("large.bin"), bytes);
+  TMappedFileStream mapped(dir.File("large.bin"));
+  std::vector<uint8_t> dest(kRows * kStride, 0xEE);
+  ASSERT_TRUE(mapped.ReadRowsAt(9, kRow, kRows, dest.data() + 1, kStride));
+  for (size_t r = 0; r < kRows; ++r)
+    ASSERT_TRUE(std::equal(bytes.begin() + 9 + r * kRow, bytes.begin() + 9 + (r + 1) * kRow, dest.begin() + 1 + r * kStride))
+        << "row " << r;
+  EXPECT_EQ(dest[0], 0xEE);
+  EXPECT_EQ(dest[1 + kRow], 0xEE);  // the gap between rows stays
 }
 
 }  // namespace

@@ -78,7 +78,11 @@ bool TZeissCziReader::ComposeMosaic(int index, TStream& stream, uint8_t* frame, 
       banded[t] = planeStarts[t] >= 0 && tile.X >= 0 && int64_t{tile.X} + tile.Width <= width && tile.Y < height &&
                   FrameBottom(tile) > 0 && OverlapsNoOther(tiles, t);
     }
-  const int64_t bandRows = std::max<int64_t>(1, kFrameBandBytes / static_cast<int64_t>(frameRow));
+  // From a mapped file the rows are copied by this program, which does best
+  // on long runs of one tile: one band then holds the whole frame.
+  const bool mapped = dynamic_cast<const TMappedFileStream*>(&stream) != nullptr;
+  const int64_t bandRows =
+      mapped ? std::max<int64_t>(1, height) : std::max<int64_t>(1, kFrameBandBytes / static_cast<int64_t>(frameRow));
   if (std::find(banded.begin(), banded.end(), 1) != banded.end())
     for (int64_t band = 0; band < height; band += bandRows)
       for (size_t t = 0; t < tiles.size(); ++t) {
