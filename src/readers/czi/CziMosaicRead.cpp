@@ -78,8 +78,8 @@ bool TZeissCziReader::ComposeMosaic(int index, TStream& stream, uint8_t* frame, 
       banded[t] = planeStarts[t] >= 0 && tile.X >= 0 && int64_t{tile.X} + tile.Width <= width && tile.Y < height &&
                   FrameBottom(tile) > 0 && OverlapsNoOther(tiles, t);
     }
-  // From a mapped file the rows are copied by this program, which does best
-  // on long runs of one tile: one band then holds the whole frame.
+  // From a mapped file a whole tile's rows go at once, copied around the
+  // cache (MappedFileStream.h): one band then holds the whole frame.
   const bool mapped = dynamic_cast<const TMappedFileStream*>(&stream) != nullptr;
   const int64_t bandRows =
       mapped ? std::max<int64_t>(1, height) : std::max<int64_t>(1, kFrameBandBytes / static_cast<int64_t>(frameRow));
