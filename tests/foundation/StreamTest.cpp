@@ -118,7 +118,8 @@ TEST(Stream, AMappedFileCopiesLargeRunsAroundTheCacheAlike) {
   std::vector<uint8_t> dest(kRows * kStride, 0xEE);
   ASSERT_TRUE(mapped.ReadRowsAt(9, kRow, kRows, dest.data() + 1, kStride));
   for (size_t r = 0; r < kRows; ++r)
-    ASSERT_TRUE(std::equal(bytes.begin() + 9 + r * kRow, bytes.begin() + 9 + (r + 1) * kRow, dest.begin() + 1 + r * kStride))
+    ASSERT_TRUE(
+        std::equal(bytes.begin() + 9 + r * kRow, bytes.begin() + 9 + (r + 1) * kRow, dest.begin() + 1 + r * kStride))
         << "row " << r;
   EXPECT_EQ(dest[0], 0xEE);
   EXPECT_EQ(dest[1 + kRow], 0xEE);  // the gap between rows stays

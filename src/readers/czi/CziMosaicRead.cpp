@@ -111,8 +111,10 @@ bool TZeissCziReader::ComposeMosaic(int index, TStream& stream, uint8_t* frame, 
     }
     // Plain tiles are read from the file into their place.
     const int64_t tileRow = int64_t{tile.Width} * pixelBytes;
-    const int64_t x0 = std::max<int64_t>(0, -int64_t{tile.X}), x1 = std::min<int64_t>(tile.Width, width - int64_t{tile.X});
-    const int64_t y0 = std::max<int64_t>(0, -int64_t{tile.Y}), y1 = std::min<int64_t>(tile.Height, height - int64_t{tile.Y});
+    const int64_t x0 = std::max<int64_t>(0, -int64_t{tile.X}),
+                  x1 = std::min<int64_t>(tile.Width, width - int64_t{tile.X});
+    const int64_t y0 = std::max<int64_t>(0, -int64_t{tile.Y}),
+                  y1 = std::min<int64_t>(tile.Height, height - int64_t{tile.Y});
     if (x0 >= x1 || y0 >= y1) continue;
     const int64_t start = planeStarts[t];
     uint8_t* const to = frame + static_cast<size_t>(tile.X + x0) * pixelBytes;
