@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "foundation/Exceptions.h"
+#include "foundation/PlaneBuffers.h"
 #include "readers/czi/CziDecode.h"
 #include "readers/czi/CziFormat.h"
 
@@ -180,8 +181,9 @@ public:
   }
 
 private:
-  // Sized, and so cleared, by whichever side writes them first.
-  void PrepareSamples() { words_.resize(decodedBytes_ / 2); }
+  // Sized by whichever side writes them first: cleared only when the storage
+  // is fresh, since every sample is written before the read succeeds.
+  void PrepareSamples() { ResizePlane(words_, decodedBytes_ / 2); }
 
   void HelperPart(size_t readFrom) noexcept {
     if (storedSoFar_.Get() != kGaveUp) ReadStored(readFrom, storedBytes_);
@@ -309,13 +311,17 @@ void DecodeZstdPlane(const TStream& stream, int64_t offset, size_t size, bool hi
   // written before they are read, so they are not cleared first.
   const std::unique_ptr<uint8_t[]> stored(new uint8_t[size]);
   const std::unique_ptr<uint8_t[]> packed(hiLo ? new uint8_t[2 * samples] : nullptr);
+  // The samples go into storage a freed plane of this size left, when there
+  // is some: the decoder writes every one of them or the read fails.
   TWordDynArray words;
+  TPlaneBuffers::Shared().Reuse(words, samples);
   TZstdPlaneJob job(stream, offset, stored.get(), size, packed.get(), samples, words);
   if (size >= kZstdHelperFromBytes)
     job.RunWithHelper();
   else
     job.RunAlone();
   plane.swap(words);
+  TPlaneBuffers::Shared().Give(words);  // the plane's previous samples
 }
 
 }  // namespace orbelin
