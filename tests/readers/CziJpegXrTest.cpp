@@ -22,6 +22,7 @@ namespace orbelin {
 namespace {
 
 using test::CziMetadataXml;
+using test::CziSampleMetadataXml;
 using test::CziPlaneDimensions;
 using test::TCziFileRecipe;
 using test::TCziSubblockRecipe;
@@ -44,14 +45,7 @@ TCziPlaneShape Shape(int width, int height, int components, int sampleBytes) {
   return shape;
 }
 
-std::string ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const ESciImageReaderError& error) {
-    return error.what();
-  }
-  return "no error";
-}
+std::string ErrorOf(const std::function<void()>& action) { return test::MessageOf<ESciImageReaderError>(action); }
 
 class CziJpegXr : public ::testing::Test {
 protected:
@@ -128,14 +122,7 @@ std::vector<uint8_t> CodecCrasher() {
     return block;
   };
   TCziFileRecipe recipe;
-  recipe.MetadataXml = CziMetadataXml(
-      {{"SizeC", 2}, {"SizeZ", 2}, {"SizeS", 2}},
-      "<Channels><Channel Name=\"DAPI\"><Color>#FF0000FF</Color><EmissionWavelength>461</EmissionWavelength>"
-      "</Channel><Channel><Fluor>GFP</Fluor><PixelType>Bgr24</PixelType></Channel></Channels>"
-      "<S><Scenes><Scene Index=\"0\" Name=\"A1\"><CenterPosition>10.5,20</CenterPosition></Scene></Scenes></S>"
-      "<T><Positions><Interval><Start>0</Start><Increment>30</Increment></Interval></Positions></T>"
-      "<Z><Positions><Interval><Start>1</Start><Increment>0.5</Increment></Interval></Positions></Z>",
-      "<Distance Id=\"X\"><Value>1E-07</Value></Distance><Distance Id=\"Y\"><Value>1E-07</Value></Distance>");
+  recipe.MetadataXml = CziSampleMetadataXml();
   recipe.Subblocks = {plane(1, test::CompressJpegXr(test::WordBytes(samples), 8, 4, 1, 2), 0),
                       plane(3, test::CompressJpegXr(bgr, 8, 4, 3, 1), 1)};
   test::TCziFile file = test::BuildCzi(recipe);

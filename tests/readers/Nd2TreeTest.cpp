@@ -10,6 +10,7 @@
 #include "readers/Nd2TestSupport.h"
 #include "readers/nd2/Nd2LVTree.h"
 #include "readers/nd2/Nd2XMLTree.h"
+#include "support/TestSupport.h"
 
 namespace orbelin {
 namespace {
@@ -61,12 +62,7 @@ protected:
   }
 
   std::string ErrorOf(const std::function<void()>& action) {
-    try {
-      action();
-    } catch (const ESciImageReaderError& error) {
-      return error.what();
-    }
-    return "no error";
+    return test::MessageOf<ESciImageReaderError>(action);
   }
 
   TMemoryStream stream_;

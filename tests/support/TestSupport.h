@@ -2,6 +2,7 @@
 // Helpers shared by the test programs: scratch folders and the sample corpus.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,17 @@ private:
   bool wasRoot_ = false;
   bool active_ = false;
 };
+
+// The message of the Error the action raises; "no error" when it raises none.
+template <class Error>
+std::string MessageOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const Error& error) {
+    return error.what();
+  }
+  return "no error";
+}
 
 // The corpus folder from ORBELIN_CORPUS, or empty when it is not there.
 std::filesystem::path CorpusDir();
