@@ -39,14 +39,7 @@ int main(int argc, char** argv) {
   const std::vector<uint8_t> words = WordBytes(samples);
   std::vector<uint8_t> bytes(32), bgr(96);
   for (size_t i = 0; i < bgr.size(); ++i) bgr[i] = static_cast<uint8_t>(i * 2);
-  const std::string metadata = CziMetadataXml(
-      {{"SizeC", 2}, {"SizeZ", 2}, {"SizeS", 2}},
-      "<Channels><Channel Name=\"DAPI\"><Color>#FF0000FF</Color><EmissionWavelength>461</EmissionWavelength>"
-      "</Channel><Channel><Fluor>GFP</Fluor><PixelType>Bgr24</PixelType></Channel></Channels>"
-      "<S><Scenes><Scene Index=\"0\" Name=\"A1\"><CenterPosition>10.5,20</CenterPosition></Scene></Scenes></S>"
-      "<T><Positions><Interval><Start>0</Start><Increment>30</Increment></Interval></Positions></T>"
-      "<Z><Positions><Interval><Start>1</Start><Increment>0.5</Increment></Interval></Positions></Z>",
-      "<Distance Id=\"X\"><Value>1E-07</Value></Distance><Distance Id=\"Y\"><Value>1E-07</Value></Distance>");
+  const std::string metadata = CziSampleMetadataXml();
 
   TCziFileRecipe recipe;
   recipe.MetadataXml = metadata;
